@@ -1,0 +1,10 @@
+// The decisions of a country played by the program.
+#pragma once
+
+#include "game/state.hpp"
+
+namespace ai {
+
+void PlayComputerTurn(game::Game& game);
+
+}  // namespace ai

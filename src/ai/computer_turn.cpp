@@ -1,0 +1,7 @@
+#include "ai/ai.hpp"
+
+namespace ai {
+
+void PlayComputerTurn(game::Game&) {}
+
+}  // namespace ai

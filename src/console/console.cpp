@@ -1,0 +1,110 @@
+#include "console/console.hpp"
+
+#include <chrono>
+
+namespace console {
+
+void SetColor(Console& con, int foreground, int background) {
+  con.screen.SetColor(foreground, background);
+}
+void ClearScreen(Console& con) { con.screen.Clear(); }
+void MoveCursor(Console& con, int row, int column) { con.screen.MoveCursor(row, column); }
+int CursorRow(const Console& con) { return con.screen.CursorRow(); }
+int CursorColumn(const Console& con) { return con.screen.CursorColumn(); }
+
+void EndLine(Console& con) { con.screen.LineEnd(); }
+
+void PrintText(Console& con, std::string_view text, bool endLine) {
+  con.screen.WriteItem(text);
+  if (endLine) con.screen.LineEnd();
+}
+
+void PrintNumber(Console& con, float value, bool endLine) {
+  PrintText(con, PlainNumber(value), endLine);
+}
+void PrintNumber(Console& con, double value, bool endLine) {
+  PrintText(con, PlainNumber(value), endLine);
+}
+void PrintNumber(Console& con, int value, bool endLine) {
+  PrintText(con, PlainNumber(value), endLine);
+}
+
+void PrintToNextZone(Console& con) {
+  const int column = con.screen.CursorColumn();
+  // Always strictly after the cursor: the next multiple-of-14 zone start.
+  const int next = ((column - 1) / 14 + 1) * 14 + 1;
+  const int blanks = next - column;
+  const int room = 81 - column;
+  if (room < blanks + 14) {
+    con.screen.LineEnd();
+    return;
+  }
+  for (int i = 0; i < blanks; ++i) con.screen.Write(' ');
+}
+
+void PrintFormatted(Console& con, std::string_view picture, const std::vector<PictureValue>& values,
+                    bool endLine) {
+  con.screen.WriteRaw(FormatPicture(picture, values));
+  if (endLine) con.screen.LineEnd();
+}
+
+void Spaces(Console& con, int n) {
+  for (int i = 0; i < n % 80; ++i) con.screen.Write(' ');
+}
+
+void TabTo(Console& con, int column) {
+  column %= 80;
+  if (column < 1) column = 1;
+  if (con.screen.CursorColumn() > column) con.screen.LineEnd();
+  while (con.screen.CursorColumn() < column) con.screen.Write(' ');
+}
+
+void PrintRepeated(Console& con, uint8_t ch, int count, bool endLine) {
+  PrintText(con, std::string(static_cast<size_t>(count), static_cast<char>(ch)), endLine);
+}
+
+void Present(Console& con) {
+  for (int bells = con.screen.TakeBells(); bells > 0; --bells) con.platform->Beep();
+  con.platform->Present(con.screen.frame());
+}
+
+void CheckInterrupt(Console& con) {
+  if (con.inInterrupt || !con.platform->TakeInterrupt()) return;
+  if (!con.interruptHandler) return;
+  con.inInterrupt = true;
+  con.interruptHandler(con);
+  con.inInterrupt = false;
+}
+
+std::optional<Key> ReadKey(Console& con) {
+  CheckInterrupt(con);
+  return con.platform->PollKey();
+}
+
+Key WaitKey(Console& con) {
+  for (;;) {
+    CheckInterrupt(con);
+    if (auto key = con.platform->PollKey()) return *key;
+    Present(con);
+    con.platform->WaitForKey(std::nullopt);
+  }
+}
+
+void ShortPause(Console& con, double seconds) {
+  CheckInterrupt(con);
+  Present(con);
+  con.platform->WaitForNewKey(platform::Millis(static_cast<long long>(seconds * 1000)));
+  CheckInterrupt(con);
+}
+
+void Delay(Console& con, platform::Millis duration) {
+  CheckInterrupt(con);
+  Present(con);
+  con.platform->Delay(duration);
+}
+
+void Beep(Console& con) { con.platform->Beep(); }
+
+bool PrinterReady(Console& con) { return con.platform->printer().Ready(); }
+
+}  // namespace console

@@ -1,0 +1,82 @@
+// The console as the game uses it: the screen model, the keyboard, pauses,
+// the bell, the printer and the Ctrl+Alt+Del trap, over a platform backend.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/numbers.hpp"
+#include "console/picture.hpp"
+#include "console/screen.hpp"
+#include "platform/platform.hpp"
+
+namespace console {
+
+using platform::Key;
+
+// Settings and shared results of the prompts (title bars, the field editor).
+struct PromptState {
+  std::string TextBuffer;
+  int16_t EntryInteger = 0;
+  float EntryAmount = 0;
+  int16_t FieldMode = 0;  // 0 text, 1 digits, 3 amount
+  int16_t FieldWidth = 1;
+  int16_t DefaultAllowed = 0;
+  std::string FieldPicture;
+  int16_t DoubleCheckArmed = 0;
+  // The treasury the double check compares the entry with, set when it is armed.
+  float DoubleCheckTreasury = 0;
+};
+
+struct Console {
+  explicit Console(platform::Platform& backend) : platform(&backend) {}
+  platform::Platform* platform;
+  Screen screen;
+  PromptState prompt;
+  // Runs between two steps of the game when Ctrl+C (standing for
+  // Ctrl+Alt+Del) has been pressed.
+  std::function<void(Console&)> interruptHandler;
+  bool inInterrupt = false;
+};
+
+void SetColor(Console& con, int foreground, int background);
+void ClearScreen(Console& con);
+void MoveCursor(Console& con, int row, int column);
+int CursorRow(const Console& con);
+int CursorColumn(const Console& con);
+
+void PrintText(Console& con, std::string_view text, bool endLine = false);
+void PrintNumber(Console& con, float value, bool endLine = false);
+void PrintNumber(Console& con, double value, bool endLine = false);
+void PrintNumber(Console& con, int value, bool endLine = false);
+void PrintToNextZone(Console& con);
+void PrintFormatted(Console& con, std::string_view picture, const std::vector<PictureValue>& values,
+                    bool endLine = false);
+void EndLine(Console& con);
+// Prints n modulo 80 blanks, with no fit rule.
+void Spaces(Console& con, int n);
+// Blanks up to the column (modulo 80); ends the row first when already past it.
+void TabTo(Console& con, int column);
+// A run of one character, printed as one item (the fit rule applies).
+void PrintRepeated(Console& con, uint8_t ch, int count, bool endLine = false);
+
+// Shows the screen as it stands.
+void Present(Console& con);
+// The next key, or nothing; never waits.
+std::optional<Key> ReadKey(Console& con);
+// Waits (without using the processor) for the next key.
+Key WaitKey(Console& con);
+// Waits the given seconds or until a key is pressed during the pause; that
+// key stays queued.
+void ShortPause(Console& con, double seconds);
+// A short fixed delay (the game's counted idle steps).
+void Delay(Console& con, platform::Millis duration);
+void Beep(Console& con);
+bool PrinterReady(Console& con);
+// Runs the interrupt handler when Ctrl+C has been pressed.
+void CheckInterrupt(Console& con);
+
+}  // namespace console

@@ -1,0 +1,293 @@
+#include "console/prompts.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace console {
+
+namespace {
+
+constexpr int kNormalFg = 15;
+constexpr int kBlue = 1;
+
+void Normal(Console& con) { SetColor(con, kNormalFg, kBlue); }
+
+void SplitBar(Console& con, int thirdRuleRow) {
+  ClearScreen(con);
+  MoveCursor(con, 1, 1);
+  PrintRepeated(con, kDoubleRule, 80);
+  MoveCursor(con, 2, 50);
+  PrintRepeated(con, kDoubleRule, 80);
+  MoveCursor(con, thirdRuleRow, 1);
+  PrintRepeated(con, kDoubleRule, 80);
+  MoveCursor(con, 1, 69);
+  SetColor(con, 12, kBlue);
+  PrintText(con, con.prompt.TextBuffer);
+  Normal(con);
+}
+
+bool IsBackspace(const Key& key) { return key.code == platform::kBackspace; }
+
+// Sends the cursor back n columns.
+void Back(Console& con, size_t n) {
+  for (size_t i = 0; i < n; ++i) con.screen.Write(kCursorLeft);
+}
+
+void EraseOne(Console& con) {
+  con.screen.Write(kCursorLeft);
+  con.screen.Write('_');
+  con.screen.Write(kCursorLeft);
+}
+
+struct FieldPosition {
+  int row;
+  int column;
+};
+
+// Shows an amount entry through the field's picture; the cursor ends on the
+// field's first position, whatever the width the value needed.
+void RedisplayAmount(Console& con, const std::string& entry, FieldPosition start) {
+  const std::string& picture = con.prompt.FieldPicture;
+  MoveCursor(con, start.row, start.column);
+  if (entry.empty()) {
+    for (size_t i = 0; i <= picture.size(); ++i) con.screen.Write(' ');
+  } else {
+    con.screen.WriteRaw(FormatPicture(picture, {TextToNumber(entry)}));
+  }
+  MoveCursor(con, start.row, start.column);
+}
+
+// An amount typed or offered as a default, stored in single precision; a
+// value beyond the single-precision range is held at its largest finite value.
+float ToSingle(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (value > kLargest) return std::numeric_limits<float>::max();
+  if (value < -kLargest) return -std::numeric_limits<float>::max();
+  return static_cast<float>(value);
+}
+
+bool DoubleCheckHolds(const Console& con, const std::string& entry) {
+  return static_cast<double>(entry.size()) > con.prompt.DoubleCheckTreasury / 2.0;
+}
+
+}  // namespace
+
+void TitleBar(Console& con) {
+  ClearScreen(con);
+  MoveCursor(con, 1, 1);
+  PrintRepeated(con, kDoubleRule, 80);
+  MoveCursor(con, 3, 1);
+  PrintRepeated(con, kDoubleRule, 80);
+  MoveCursor(con, 2, 25);
+  SetColor(con, 12, kBlue);
+  PrintText(con, con.prompt.TextBuffer);
+  Normal(con);
+}
+
+void TitleBarSplit(Console& con) { SplitBar(con, 14); }
+void TitleBarFramed(Console& con) { SplitBar(con, 25); }
+
+void PrinterNotReadyFlash(Console& con) {
+  for (int i = 0; i < 5; ++i) {
+    MoveCursor(con, 13, 10);
+    PrintText(con, "   >  PRINTER NOT  READ Y <" + std::string(16, ' '));
+    Delay(con, platform::Millis(150));
+    MoveCursor(con, 13, 10);
+    PrintText(con, std::string(40, ' '));
+    Delay(con, platform::Millis(100));
+  }
+  MoveCursor(con, 13, 1);
+  PrintText(con, con.prompt.TextBuffer);
+}
+
+void WaitForEnter(Console& con) {
+  PrintText(con, "Please Press <");
+  SetColor(con, 30, kBlue);
+  PrintText(con, "Enter");
+  SetColor(con, kNormalFg, kBlue);
+  PrintText(con, "> to Continue.");
+  for (;;) {
+    const Key key = WaitKey(con);
+    if (key.code == platform::kEnter) return;
+    if (key.code == 'P' || key.code == 'p') PrinterNotReadyFlash(con);
+  }
+}
+
+void AskYesNo(Console& con) {
+  for (;;) {
+    SetColor(con, 31, kBlue);
+    Key key = WaitKey(con);
+    if (key.code == 'Y' || key.code == 'y') {
+      SetColor(con, 26, kBlue);
+      PrintText(con, "Yes");
+      con.prompt.EntryInteger = 1;
+    } else if (key.code == 'N' || key.code == 'n') {
+      SetColor(con, 26, kBlue);
+      PrintText(con, "No ");
+      con.prompt.EntryInteger = 0;
+    } else {
+      continue;
+    }
+    Normal(con);
+    for (;;) {
+      key = WaitKey(con);
+      if (key.code == platform::kEnter) {
+        Normal(con);
+        return;
+      }
+      if (IsBackspace(key)) {
+        con.screen.WriteRaw("\x1d\x1d\x1d   \x1d\x1d\x1d");
+        break;
+      }
+    }
+  }
+}
+
+void EditField(Console& con) {
+  PromptState& p = con.prompt;
+  const bool amount = p.FieldMode == kAmountField;
+  const size_t width = p.FieldWidth > 0 ? static_cast<size_t>(p.FieldWidth) : 1;
+  SetColor(con, 10, kBlue);
+  const FieldPosition start{CursorRow(con), CursorColumn(con)};
+  if (amount) {
+    for (size_t i = 0; i < p.FieldPicture.size(); ++i) con.screen.Write(' ');
+    Back(con, p.FieldPicture.size());
+  } else {
+    for (size_t i = 0; i < width; ++i) con.screen.Write('_');
+    Back(con, width);
+  }
+  const std::string defaultText = p.TextBuffer;
+  std::string entry;
+
+  for (;;) {
+    const Key key = WaitKey(con);
+    const int c = key.code;
+    if (c <= 44) {
+      if (c == platform::kBackspace && !entry.empty()) {
+        entry.pop_back();
+        if (amount) {
+          RedisplayAmount(con, entry, start);
+        } else {
+          EraseOne(con);
+        }
+      } else if (c == platform::kCtrlX && !entry.empty()) {
+        if (!amount)
+          for (size_t i = 0; i < entry.size(); ++i) EraseOne(con);
+        entry.clear();
+        if (amount) RedisplayAmount(con, entry, start);
+      } else if (c == platform::kEnter) {
+        if (p.DoubleCheckArmed == 1) {
+          p.DoubleCheckArmed = 0;
+          if (DoubleCheckHolds(con, entry)) continue;
+        }
+        if (entry.empty() && p.DefaultAllowed == 1) {
+          entry = defaultText;
+          if (amount) {
+            RedisplayAmount(con, entry, start);
+            continue;
+          }
+          con.screen.WriteRaw(entry);
+        }
+        p.EntryAmount = 0;
+        p.EntryInteger = 0;
+        if (amount) {
+          RedisplayAmount(con, entry, start);
+          if (entry.empty()) continue;
+          p.EntryAmount = ToSingle(TextToNumber(entry));
+          p.TextBuffer = entry;
+          Normal(con);
+          return;
+        }
+        for (size_t i = entry.size(); i < width + 1; ++i) con.screen.Write(' ');
+        p.TextBuffer = entry;
+        if (!entry.empty()) {
+          const float value = NormaliseThroughText(ToSingle(TextToNumber(entry)));
+          p.EntryAmount = value;
+          if (value >= -32768.0f && value <= 32767.0f)
+            p.EntryInteger = static_cast<int16_t>(std::nearbyint(value));
+        }
+        Normal(con);
+        return;
+      }
+      continue;
+    }
+    if (p.FieldMode != kTextField) {
+      const bool digit = c >= '0' && c <= '9';
+      if (!digit && c != '-' && c != '.') continue;
+      if (c == '-') continue;
+      if (c == '.') {
+        if (p.FieldMode == kDigitsField) continue;
+        if (entry.size() + 2 < width) {
+          entry += "000";
+          RedisplayAmount(con, entry, start);
+        }
+        continue;
+      }
+    }
+    if (entry.size() >= width) continue;
+    entry += static_cast<char>(c);
+    if (amount) {
+      RedisplayAmount(con, entry, start);
+    } else {
+      con.screen.Write(static_cast<uint8_t>(c));
+    }
+  }
+}
+
+void AskDigit(Console& con) { AskDigits(con, 1, false); }
+
+void AskDigitOrZero(Console& con) {
+  con.prompt.TextBuffer = "0";
+  AskDigits(con, 1, true);
+}
+
+namespace {
+void AskAmount(Console& con, int width, std::string_view picture, bool defaultAllowed) {
+  con.prompt.FieldMode = kAmountField;
+  con.prompt.FieldWidth = static_cast<int16_t>(width);
+  con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
+  con.prompt.FieldPicture = std::string(picture);
+  EditField(con);
+}
+}  // namespace
+
+void AskCount(Console& con) { AskAmount(con, 8, kCountPicture, false); }
+void AskCountOrDefault(Console& con) { AskAmount(con, 8, kCountPicture, true); }
+void AskMoney(Console& con) { AskAmount(con, 11, kWideMoneyPicture, false); }
+void AskMoneyOrDefault(Console& con) { AskAmount(con, 11, kWideMoneyPicture, true); }
+
+void AskText(Console& con, int width, bool defaultAllowed) {
+  con.prompt.FieldMode = kTextField;
+  con.prompt.FieldWidth = static_cast<int16_t>(width);
+  con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
+  EditField(con);
+}
+
+void AskDigits(Console& con, int width, bool defaultAllowed) {
+  con.prompt.FieldMode = kDigitsField;
+  con.prompt.FieldWidth = static_cast<int16_t>(width);
+  con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
+  EditField(con);
+}
+
+void ArmDoubleCheck(Console& con, int16_t armed, float treasury) {
+  con.prompt.DoubleCheckArmed = armed;
+  con.prompt.DoubleCheckTreasury = treasury;
+}
+
+void ClearToLineEnd(Console& con) {
+  const int row = CursorRow(con);
+  const int column = CursorColumn(con);
+  Spaces(con, 80 - column);
+  MoveCursor(con, row, column);
+}
+
+void DrawHalfRule(Console& con) {
+  const int row = CursorRow(con);
+  const int column = CursorColumn(con);
+  MoveCursor(con, 14, 40);
+  PrintRepeated(con, kDoubleRule, 40);
+  MoveCursor(con, row, column);
+}
+
+}  // namespace console

@@ -1,0 +1,71 @@
+// The 80 x 25 screen model: cells, cursor, current colours, the control
+// characters, scrolling of rows 1 to 24 and the rule that moves an item that
+// does not fit on its row to the next one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace console {
+
+inline constexpr uint8_t kBell = 7;
+inline constexpr uint8_t kLineFeed = 10;
+inline constexpr uint8_t kCarriageReturn = 13;
+inline constexpr uint8_t kCursorRight = 28;
+inline constexpr uint8_t kCursorLeft = 29;
+inline constexpr uint8_t kCursorUp = 30;
+inline constexpr uint8_t kCursorDown = 31;
+inline constexpr uint8_t kDoubleRule = 205;
+inline constexpr uint8_t kFullBlock = 219;
+
+class Screen {
+ public:
+  Screen();
+
+  void SetColor(int foreground, int background);
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+
+  // Blanks rows 1 to 24 in the current colours; row 25 keeps its contents.
+  void Clear();
+  void MoveCursor(int row, int column);
+  // Where the next character goes (past the end of a row: the next row).
+  int CursorRow() const;
+  int CursorColumn() const;
+
+  // One character: printable ones are written, control characters act.
+  void Write(uint8_t ch);
+  // Characters one after another, with no fit rule.
+  void WriteRaw(std::string_view text);
+  // A text item: moved to the next row first when it does not fit.
+  void WriteItem(std::string_view text);
+  void LineEnd();
+
+  // Bells rung since last asked (printing character 7).
+  int TakeBells();
+
+  // The cells with the cursor where the next character goes.
+  const platform::Frame& frame() {
+    frame_.cursorRow = CursorRow();
+    frame_.cursorColumn = CursorColumn();
+    return frame_;
+  }
+  // The characters of a row (1 to 25) as text, for tests and transcripts.
+  std::string RowText(int row) const;
+  const platform::Cell& CellAt(int row, int column) const { return frame_.at(row, column); }
+
+ private:
+  void ScrollUp();
+  platform::Frame frame_;
+  int row_ = 1;
+  int column_ = 1;
+  bool pastEnd_ = false;  // the last character went into column 80
+  uint8_t fg_ = 7;
+  uint8_t bg_ = 0;
+  int bells_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,7 @@
+#include "economy/economy.hpp"
+
+namespace economy {
+
+void TaxRates(game::Game&) {}
+
+}  // namespace economy

@@ -1,0 +1,27 @@
+// Start-up, the year cycle and the end of a country's turn.
+#pragma once
+
+#include "game/state.hpp"
+
+namespace game {
+
+// Title screen and new-game dialogue (or the hand-over to the saved-game
+// loader); returns with a game ready for the year cycle.
+void RunStartup(Game& game);
+// The handler of the Ctrl+Alt+Del trap: the scrolling message on row 20.
+void RebootTrapMessage(console::Console& con);
+
+// The yearly loop; returns only by ProgramEnd or ProgramRestart.
+void RunYearCycle(Game& game);
+// The pieces of one year, in the order the cycle runs them.
+void OpenYear(Game& game);
+void ComputeWorldFoodPrice(Game& game);
+void PlayTurns(Game& game);
+void CloseYear(Game& game);
+void ShuffleTurnOrder(Game& game);
+
+// The update that ends every country's turn, and its last step alone.
+void EndCountryTurn(Game& game);
+void StoreTurnValues(Game& game);
+
+}  // namespace game

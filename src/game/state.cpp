@@ -1,0 +1,106 @@
+#include "game/state.hpp"
+
+#include <cmath>
+
+namespace game {
+
+using enum CountryField;
+
+const std::array<std::array<const char*, 5>, 2> NameSyllables = {{
+    {"Micro", "Parma", "Compu", "Dos", "IBM"},
+    {"land", "way", "lia", "ton", "town"},
+}};
+
+const std::array<const char*, 4> TaxNames = {
+    "Corporate Tax      ", "Income Tax         ", "Sales Tax          ", "Import Duty        "};
+
+const std::array<const char*, 3> IndustryNames = {"Defense", "Agriculture", "Other"};
+
+float Random::NextUniform() {
+  // 24 random bits: exactly representable in single precision and never 1.0.
+  const uint32_t bits = engine_() >> 8;
+  return static_cast<float>(bits) / 16777216.0f;
+}
+
+float RandomUpToFrom(float r, float x) {
+  double result = std::floor(static_cast<double>(r) * static_cast<double>(x)) + 1.0;
+  // r is below 1, so the product is below x; the guard keeps that true for any x.
+  if (result > static_cast<double>(x)) result = std::floor(static_cast<double>(x));
+  if (result < 1.0) result = 1.0;
+  return static_cast<float>(result);
+}
+
+float RandomUpTo(Game& game, float x) {
+  ++game.random.draws;
+  if (!game.random.scripted.empty()) {
+    const int value = game.random.scripted.front();
+    game.random.scripted.pop_front();
+    return static_cast<float>(value);
+  }
+  return RandomUpToFrom(game.random.NextUniform(), x);
+}
+
+void CreateTables(Game& game) {
+  GameState& s = game.state;
+  game.table = CountryTable{};
+  game.TurnOrder.fill(0);
+  for (auto& row : game.ArmyThisYear) row.fill(0);
+  for (auto& row : game.AttackMatrix) row.fill(0);
+  game.CountryNames.fill("");
+  game.CountryNames[0] = "World Mrkt";
+  s.FieldCount = 30;
+  s.CountPicture = std::string(console::kCountPicture);
+  s.MoneyPicture = "$##," + s.CountPicture;
+  s.WideMoneyPicture = "$###," + s.CountPicture;
+  s.HowMuchPrefix = std::string(1, static_cast<char>(console::kCursorUp)) + "How Much ";
+  s.RecommendedPrefix = "Recommended ";
+}
+
+void FillNewGame(Game& game) {
+  static constexpr std::array<double, kFieldCount> kStart = {
+      100000000, 0,   20,  1750000, 50000, 0,     0,     14,  0,     7500,
+      80,        500, 100000000, 40, 30,   10,    15,    100, 100,   100,
+      50000,     20000, 100, 10000, 1,     100,   0,     100, 100,   0};
+  const int n = CountryCountOf(game);
+  for (int row = 1; row <= n; ++row)
+    for (int col = 1; col <= kFieldCount; ++col)
+      game.table.cells[static_cast<size_t>(row)][static_cast<size_t>(col)] =
+          kStart[static_cast<size_t>(col - 1)];
+  if (game.state.ComputerCount > 0)
+    for (int row = HumanCountOf(game) + 1; row <= n; ++row)
+      game.table(row, Strategy) = game.StartStrategy[static_cast<size_t>(row)];
+  for (int row = 1; row <= n; ++row) {
+    game.table(row, Soldiers) = 51000 + RandomUpTo(game, 1100);
+    game.table(row, ArmyEfficiency) = 80 + RandomUpTo(game, 2);
+    game.table(row, ArmyUnits) = 500 + RandomUpTo(game, 10);
+  }
+}
+
+void LoadTurnValues(Game& game) {
+  const int c = game.state.CurrentCountry;
+  const CountryTable& t = game.table;
+  TurnValues& v = game.turn;
+  v.Population = static_cast<float>(t(c, Population));
+  v.Treasury = static_cast<float>(t(c, Treasury));
+  v.GnpPerCapita = static_cast<float>(t(c, GnpPerCapita));
+  v.Soldiers = static_cast<float>(t(c, Soldiers));
+  v.ArmyEfficiency = static_cast<float>(t(c, ArmyEfficiency));
+  v.ArmyUnits = static_cast<float>(t(c, ArmyUnits));
+  v.ServicesQuality = static_cast<float>(t(c, ServicesQuality));
+  v.FoodRatio = static_cast<float>(t(c, FoodRatio));
+}
+
+void EndProgramAfterFinalScreen(Game& game) {
+  try {
+    console::WaitKey(game.con);
+  } catch (const platform::InputClosed&) {
+    // Nobody is left to read the screen: the game is over all the same.
+  }
+  throw ProgramEnd{0};
+}
+
+int CountryCountOf(const Game& game) { return static_cast<int>(game.state.CountryCount); }
+int HumanCountOf(const Game& game) { return static_cast<int>(game.state.HumanCount); }
+bool IsComputer(const Game& game, int row) { return row > game.state.HumanCount; }
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#include "game/cycle.hpp"
+
+namespace game {
+
+void EndCountryTurn(Game&) {}
+void StoreTurnValues(Game&) {}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/run.hpp"
+#include "platform/printer.hpp"
+#include "platform/terminal.hpp"
+
+int main(int argc, char** argv) {
+  const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "imperial-helm: %s (try --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(app::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("imperial-helm %s\n", IH_VERSION);
+    return 0;
+  }
+  if (!platform::HaveTerminal()) {
+    std::fprintf(stderr, "imperial-helm: needs a terminal of at least 80 x 25 to play\n");
+    return 1;
+  }
+  try {
+    std::unique_ptr<platform::Printer> printer = platform::MakePrinter(parsed.options.printer);
+    std::unique_ptr<platform::Platform> terminal = platform::MakeTerminalPlatform(*printer);
+    try {
+      return app::RunGame(*terminal, parsed.options);
+    } catch (const platform::InputClosed&) {
+      return 1;
+    }
+  } catch (const platform::TerminalSignal& signal) {
+    return 128 + signal.signal;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "imperial-helm: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,7 @@
+#include "market/market.hpp"
+
+namespace market {
+
+void WorldMarketLoans(game::Game&) {}
+
+}  // namespace market

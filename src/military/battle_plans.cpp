@@ -1,0 +1,7 @@
+#include "military/military.hpp"
+
+namespace military {
+
+void BattlePlans(game::Game&) {}
+
+}  // namespace military

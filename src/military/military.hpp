@@ -1,0 +1,34 @@
+// Armies: the army phase and its rules, battle plans, the battles of the end
+// of the year, eliminations and victory, the year tables and the printed report.
+#pragma once
+
+#include "game/state.hpp"
+
+namespace military {
+
+void ArmyPhase(game::Game& game);
+void BattlePlans(game::Game& game);
+
+// Shared army rules; none shows anything.
+void ComputeArmyMinimums(game::Game& game);  // figures.MinimumPay, figures.MinimumOperations
+void ApplyArmySpending(game::Game& game, double amount, double minimum);
+void ApplyResearchAndDefense(game::Game& game, double research, double defense);
+void DraftAndEquip(game::Game& game, double drafted);
+
+// The battle pass: the attacks of CurrentCountry, and the closing notice.
+void ResolveAttacks(game::Game& game);
+void ResolveBattle(game::Game& game, int attacker, int defender);
+void CloseBattleReport(game::Game& game);
+
+// Eliminations; EliminateCountry ends the program (ProgramEnd) when one
+// country or none is left.
+void EliminationPass(game::Game& game);
+void EliminateCountry(game::Game& game, int country, bool midYear);
+int CountActiveCountries(const game::Game& game);
+int LastActiveCountry(const game::Game& game);
+
+void ShowArmyStatistics(game::Game& game);
+void YearSummary(game::Game& game);
+void PrintYearReport(game::Game& game);
+
+}  // namespace military
