@@ -15,6 +15,7 @@ inline constexpr std::string_view kWideMoneyPicture = "$###,###,###,###  ";
 // A value for a picture field: a number for a "#" field, a text for a "\ \" field.
 struct PictureValue {
   PictureValue(double number) : number(number) {}
+  PictureValue(int number) : number(number) {}
   PictureValue(const char* text) : isText(true), text(text) {}
   PictureValue(std::string text) : isText(true), text(std::move(text)) {}
   bool isText = false;
