@@ -7,7 +7,8 @@
 #include "platform/terminal.hpp"
 
 int main(int argc, char** argv) {
-  const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const app::ParsedOptions parsed =
+      app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", parsed.error.c_str());
     return 2;

@@ -7,12 +7,22 @@ namespace console {
 void SetColor(Console& con, int foreground, int background) {
   con.screen.SetColor(foreground, background);
 }
-void ClearScreen(Console& con) { con.screen.Clear(); }
-void MoveCursor(Console& con, int row, int column) { con.screen.MoveCursor(row, column); }
-int CursorRow(const Console& con) { return con.screen.CursorRow(); }
-int CursorColumn(const Console& con) { return con.screen.CursorColumn(); }
+void ClearScreen(Console& con) {
+  con.screen.Clear();
+}
+void MoveCursor(Console& con, int row, int column) {
+  con.screen.MoveCursor(row, column);
+}
+int CursorRow(const Console& con) {
+  return con.screen.CursorRow();
+}
+int CursorColumn(const Console& con) {
+  return con.screen.CursorColumn();
+}
 
-void EndLine(Console& con) { con.screen.LineEnd(); }
+void EndLine(Console& con) {
+  con.screen.LineEnd();
+}
 
 void PrintText(Console& con, std::string_view text, bool endLine) {
   con.screen.WriteItem(text);
@@ -103,8 +113,12 @@ void Delay(Console& con, platform::Millis duration) {
   con.platform->Delay(duration);
 }
 
-void Beep(Console& con) { con.platform->Beep(); }
+void Beep(Console& con) {
+  con.platform->Beep();
+}
 
-bool PrinterReady(Console& con) { return con.platform->printer().Ready(); }
+bool PrinterReady(Console& con) {
+  return con.platform->printer().Ready();
+}
 
 }  // namespace console

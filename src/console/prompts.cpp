@@ -10,7 +10,9 @@ namespace {
 constexpr int kNormalFg = 15;
 constexpr int kBlue = 1;
 
-void Normal(Console& con) { SetColor(con, kNormalFg, kBlue); }
+void Normal(Console& con) {
+  SetColor(con, kNormalFg, kBlue);
+}
 
 void SplitBar(Console& con, int thirdRuleRow) {
   ClearScreen(con);
@@ -26,7 +28,9 @@ void SplitBar(Console& con, int thirdRuleRow) {
   Normal(con);
 }
 
-bool IsBackspace(const Key& key) { return key.code == platform::kBackspace; }
+bool IsBackspace(const Key& key) {
+  return key.code == platform::kBackspace;
+}
 
 // Sends the cursor back n columns.
 void Back(Console& con, size_t n) {
@@ -84,8 +88,12 @@ void TitleBar(Console& con) {
   Normal(con);
 }
 
-void TitleBarSplit(Console& con) { SplitBar(con, 14); }
-void TitleBarFramed(Console& con) { SplitBar(con, 25); }
+void TitleBarSplit(Console& con) {
+  SplitBar(con, 14);
+}
+void TitleBarFramed(Console& con) {
+  SplitBar(con, 25);
+}
 
 void PrinterNotReadyFlash(Console& con) {
   for (int i = 0; i < 5; ++i) {
@@ -234,7 +242,9 @@ void EditField(Console& con) {
   }
 }
 
-void AskDigit(Console& con) { AskDigits(con, 1, false); }
+void AskDigit(Console& con) {
+  AskDigits(con, 1, false);
+}
 
 void AskDigitOrZero(Console& con) {
   con.prompt.TextBuffer = "0";
@@ -251,10 +261,18 @@ void AskAmount(Console& con, int width, std::string_view picture, bool defaultAl
 }
 }  // namespace
 
-void AskCount(Console& con) { AskAmount(con, 8, kCountPicture, false); }
-void AskCountOrDefault(Console& con) { AskAmount(con, 8, kCountPicture, true); }
-void AskMoney(Console& con) { AskAmount(con, 11, kWideMoneyPicture, false); }
-void AskMoneyOrDefault(Console& con) { AskAmount(con, 11, kWideMoneyPicture, true); }
+void AskCount(Console& con) {
+  AskAmount(con, 8, kCountPicture, false);
+}
+void AskCountOrDefault(Console& con) {
+  AskAmount(con, 8, kCountPicture, true);
+}
+void AskMoney(Console& con) {
+  AskAmount(con, 11, kWideMoneyPicture, false);
+}
+void AskMoneyOrDefault(Console& con) {
+  AskAmount(con, 11, kWideMoneyPicture, true);
+}
 
 void AskText(Console& con, int width, bool defaultAllowed) {
   con.prompt.FieldMode = kTextField;

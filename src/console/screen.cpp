@@ -32,7 +32,9 @@ int Screen::CursorRow() const {
   return row_ >= kScrollBottom ? kScrollBottom : row_ + 1;
 }
 
-int Screen::CursorColumn() const { return pastEnd_ ? 1 : column_; }
+int Screen::CursorColumn() const {
+  return pastEnd_ ? 1 : column_;
+}
 
 void Screen::ScrollUp() {
   for (int r = 1; r < kScrollBottom; ++r) frame_.cells[r - 1] = frame_.cells[r];

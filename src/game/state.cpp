@@ -11,8 +11,8 @@ const std::array<std::array<const char*, 5>, 2> NameSyllables = {{
     {"land", "way", "lia", "ton", "town"},
 }};
 
-const std::array<const char*, 4> TaxNames = {
-    "Corporate Tax      ", "Income Tax         ", "Sales Tax          ", "Import Duty        "};
+const std::array<const char*, 4> TaxNames = {"Corporate Tax      ", "Income Tax         ",
+                                             "Sales Tax          ", "Import Duty        "};
 
 const std::array<const char*, 3> IndustryNames = {"Defense", "Agriculture", "Other"};
 
@@ -58,9 +58,9 @@ void CreateTables(Game& game) {
 
 void FillNewGame(Game& game) {
   static constexpr std::array<double, kFieldCount> kStart = {
-      100000000, 0,   20,  1750000, 50000, 0,     0,     14,  0,     7500,
-      80,        500, 100000000, 40, 30,   10,    15,    100, 100,   100,
-      50000,     20000, 100, 10000, 1,     100,   0,     100, 100,   0};
+      100000000, 0,     20,        1750000, 50000, 0,   0,  14,  0,   7500,
+      80,        500,   100000000, 40,      30,    10,  15, 100, 100, 100,
+      50000,     20000, 100,       10000,   1,     100, 0,  100, 100, 0};
   const int n = CountryCountOf(game);
   for (int row = 1; row <= n; ++row)
     for (int col = 1; col <= kFieldCount; ++col)
@@ -99,8 +99,14 @@ void EndProgramAfterFinalScreen(Game& game) {
   throw ProgramEnd{0};
 }
 
-int CountryCountOf(const Game& game) { return static_cast<int>(game.state.CountryCount); }
-int HumanCountOf(const Game& game) { return static_cast<int>(game.state.HumanCount); }
-bool IsComputer(const Game& game, int row) { return row > game.state.HumanCount; }
+int CountryCountOf(const Game& game) {
+  return static_cast<int>(game.state.CountryCount);
+}
+int HumanCountOf(const Game& game) {
+  return static_cast<int>(game.state.HumanCount);
+}
+bool IsComputer(const Game& game, int row) {
+  return row > game.state.HumanCount;
+}
 
 }  // namespace game

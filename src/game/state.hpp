@@ -56,8 +56,12 @@ enum class CountryField : int {
 };
 
 // Column 14 + k (k = 0 to 3) is a tax rate; column 18 + k (k = 0 to 2) an industry.
-inline CountryField TaxField(int k) { return static_cast<CountryField>(14 + k); }
-inline CountryField IndustryField(int k) { return static_cast<CountryField>(18 + k); }
+inline CountryField TaxField(int k) {
+  return static_cast<CountryField>(14 + k);
+}
+inline CountryField IndustryField(int k) {
+  return static_cast<CountryField>(18 + k);
+}
 
 struct CountryTable {
   std::array<std::array<double, kFieldCount + 1>, kRows> cells{};
@@ -128,9 +132,9 @@ class Random {
 // Values kept between turns and years that the save file and the elimination
 // pass need.
 struct Continuity {
-  double LastTurnStrategy = 0;          // the turn strategy of the last computer turn
-  std::array<int16_t, 4> Reserved{};    // positions 11, 13, 14 and 15 of the saved settings
-  int16_t EliminationPassEnd = 0;       // 0 until the first end-of-year pass of a run
+  double LastTurnStrategy = 0;        // the turn strategy of the last computer turn
+  std::array<int16_t, 4> Reserved{};  // positions 11, 13, 14 and 15 of the saved settings
+  int16_t EliminationPassEnd = 0;     // 0 until the first end-of-year pass of a run
   int16_t MidYearRemoval = 0;
   int16_t BattleCount = 0;
   bool RestoringSavedGame = false;

@@ -6,15 +6,20 @@ void ScriptedPlatform::Type(std::string_view text) {
   for (char c : text) Press(Key{static_cast<uint8_t>(c), 0});
 }
 
-void ScriptedPlatform::Press(Key key) { script_.push_back(Entry{Millis(0), false, key}); }
+void ScriptedPlatform::Press(Key key) {
+  script_.push_back(Entry{Millis(0), false, key});
+}
 
-void ScriptedPlatform::PressAt(Millis at, Key key) { script_.push_back(Entry{at, false, key}); }
+void ScriptedPlatform::PressAt(Millis at, Key key) {
+  script_.push_back(Entry{at, false, key});
+}
 
-void ScriptedPlatform::Interrupt() { script_.push_back(Entry{Millis(0), true, Key{}}); }
+void ScriptedPlatform::Interrupt() {
+  script_.push_back(Entry{Millis(0), true, Key{}});
+}
 
 std::optional<Key> ScriptedPlatform::PollKey() {
-  if (script_.empty() || script_.front().interrupt || script_.front().at > now)
-    return std::nullopt;
+  if (script_.empty() || script_.front().interrupt || script_.front().at > now) return std::nullopt;
   const Key key = script_.front().key;
   script_.pop_front();
   return key;
@@ -70,7 +75,8 @@ void ScriptedPlatform::Present(const Frame& frame) {
 
 std::string FrameRow(const Frame& frame, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(frame.at(row, column).ch);
+  for (int column = 1; column <= kColumns; ++column)
+    text += static_cast<char>(frame.at(row, column).ch);
   return text;
 }
 

@@ -34,24 +34,24 @@ TEST(PlainNumberTest, SinglePrecision) {
       {1234567.0f, " 1234567 "},
       {9999999.0f, " 9999999 "},
       {12345678.0f, " 1.234568E+07 "},
-      {10000000.0f, " 1E+07 "},          // 8 digits before the point
+      {10000000.0f, " 1E+07 "},  // 8 digits before the point
       {16777216.0f, " 1.677722E+07 "},
       {123456792.0f, " 1.234568E+08 "},
       {0.5f, " .5 "},
       {-0.25f, "-.25 "},
-      {0.1f, " .1 "},                    // 0.100000001490116... keeps 7 digits
+      {0.1f, " .1 "},  // 0.100000001490116... keeps 7 digits
       {0.3f, " .3 "},
       {2.0f / 3.0f, " .6666667 "},
-      {0.0001234f, " .0001234 "},        // last digit 7 places right of the point
-      {0.00001234f, " 1.234E-05 "},      // 8 places: exponent form
+      {0.0001234f, " .0001234 "},    // last digit 7 places right of the point
+      {0.00001234f, " 1.234E-05 "},  // 8 places: exponent form
       {0.0000001f, " .0000001 "},
       {0.00000001f, " 1E-08 "},
-      {1234568.5f, " 1234569 "},         // exact tie: half up, not to even
-      {-1234568.5f, "-1234569 "},        // away from zero
+      {1234568.5f, " 1234569 "},   // exact tie: half up, not to even
+      {-1234568.5f, "-1234569 "},  // away from zero
       {1234567.5f, " 1234568 "},
       {99999.99f, " 99999.99 "},
       {999999.94f, " 999999.9 "},
-      {9999999.5f, " 1E+07 "},           // rounds up to 8 digits before the point
+      {9999999.5f, " 1E+07 "},  // rounds up to 8 digits before the point
       {1e20f, " 1E+20 "},
       {-1.5e-20f, "-1.5E-20 "},
       {1e38f, " 1E+38 "},
@@ -85,7 +85,7 @@ TEST(PlainNumberTest, DoublePrecision) {
       {1e15, " 1000000000000000 "},
       {1e16, " 1D+16 "},
       {1234567890123456.0, " 1234567890123456 "},
-      {1234567890123456.5, " 1234567890123457 "},   // exact tie: half up
+      {1234567890123456.5, " 1234567890123457 "},  // exact tie: half up
       {-1234567890123456.5, "-1234567890123457 "},
       {12345678901234567.0, " 1.234567890123457D+16 "},
       {123456792.0, " 123456792 "},
@@ -208,7 +208,7 @@ TEST(NormaliseThroughTextTest, Double) {
   EXPECT_EQ(NormaliseThroughText(0.1 + 0.2), 0.3);
   EXPECT_EQ(NormaliseThroughText(1.0 / 3.0), 0.3333333333333333);
   EXPECT_EQ(NormaliseThroughText(12345678901234567.0), 12345678901234570.0);
-  EXPECT_EQ(NormaliseThroughText(DBL_MAX), DBL_MAX);    // its text reads beyond the range
+  EXPECT_EQ(NormaliseThroughText(DBL_MAX), DBL_MAX);  // its text reads beyond the range
   EXPECT_EQ(NormaliseThroughText(-DBL_MAX), -DBL_MAX);
   EXPECT_EQ(NormaliseThroughText(5.0), 5.0);
 }
@@ -230,7 +230,9 @@ TEST(ExactDecimalTest, MatchesLongPrintfExpansion) {
       std::memcpy(&value, &bits, sizeof value);
     } while (!std::isfinite(value) || value == 0);
     if (n % 3 == 1) value = static_cast<double>(static_cast<float>(value * 1e-300));
-    if (n % 3 == 2) value = std::ldexp(static_cast<double>(random() % 100000000), static_cast<int>(random() % 60) - 30);
+    if (n % 3 == 2)
+      value = std::ldexp(static_cast<double>(random() % 100000000),
+                         static_cast<int>(random() % 60) - 30);
     if (value == 0 || !std::isfinite(value)) continue;
     std::snprintf(buffer, sizeof buffer, "%.1100e", std::fabs(value));
     std::string digits;
@@ -258,7 +260,8 @@ TEST(PlainNumberTest, SingleAgreesWithPrintfExceptAtTies) {
       if (!std::isfinite(value)) continue;
     } else {
       // Values with few binary digits, where ties are common.
-      value = std::ldexp(static_cast<float>(random() % 40000000), static_cast<int>(random() % 12) - 6);
+      value =
+          std::ldexp(static_cast<float>(random() % 40000000), static_cast<int>(random() % 12) - 6);
     }
     if (value == 0) continue;
     const double exactValue = static_cast<double>(value);

@@ -33,17 +33,19 @@ TEST(FormatPictureTest, SpecificationExamples) {
       {"\\        \\", {"Vuzavuzed3"}, "Vuzavuzed3"},
       // Food offer row (Part 4.3): 32 characters, as the second offer of a
       // row is printed from column 33.
-      {"## \\        \\  ##,###,###  ### :", {3, "Name", 1000, 150}, " 3 Name             1,000  150 :"},
+      {"## \\        \\  ##,###,###  ### :",
+       {3, "Name", 1000, 150},
+       " 3 Name             1,000  150 :"},
   });
 }
 
 TEST(FormatPictureTest, HalfUpOnTheExactValue) {
   ExpectAll({
-      {"#.##", {0.125}, "0.13"},           // printf would give 0.12
-      {"#", {2.5}, "3"},                   // printf would give 2
+      {"#.##", {0.125}, "0.13"},  // printf would give 0.12
+      {"#", {2.5}, "3"},          // printf would give 2
       {"#", {0.5}, "1"},
-      {"##", {-2.5}, "-3"},                // away from zero
-      {"#.##", {1.005}, "1.00"},           // stored as 1.00499999999999989...
+      {"##", {-2.5}, "-3"},       // away from zero
+      {"#.##", {1.005}, "1.00"},  // stored as 1.00499999999999989...
       {"#", {0.49999999999999994}, "0"},
       {"##,###", {1234.4999999}, " 1,234"},
       {"On Treasury   : ##.# %", {12.25}, "On Treasury   : 12.3 %"},
@@ -61,9 +63,9 @@ TEST(FormatPictureTest, CommaFields) {
       {"##,###", {-1234}, "-1,234"},
       {"##,###", {12345}, "12,345"},
       {"##,###", {-12345}, "%-12,345"},
-      {"##,###", {1234567}, "%1,234,567"},   // 9 positions for a 6-position field
+      {"##,###", {1234567}, "%1,234,567"},  // 9 positions for a 6-position field
       {"##,###", {999999.5}, "%1,000,000"},
-      {"##,###", {12345678}, "%12,345,678"},      // 10 positions: 4 more is the limit
+      {"##,###", {12345678}, "%12,345,678"},     // 10 positions: 4 more is the limit
       {"##,###", {123456789}, "%1.234568E+08"},  // 11 positions: exponent form
       {"Your Credit Rating  : #,###.#", {1234.56}, "Your Credit Rating  : 1,234.6"},
       {"Army Personnel  : ####,###", {51234}, "Army Personnel  :   51,234"},
@@ -74,23 +76,26 @@ TEST(FormatPictureTest, CommaFields) {
 TEST(FormatPictureTest, DecimalPointAndLeadingZero) {
   ExpectAll({
       {"#.#", {0.5}, "0.5"},
-      {"#.#", {-0.5}, "-.5"},       // no free position for the 0
+      {"#.#", {-0.5}, "-.5"},  // no free position for the 0
       {"##.#", {-0.5}, "-0.5"},
       {".##", {0.5}, ".50"},
       {".#", {0.96}, "%1.0"},
       {"Rate .##", {0.25}, "Rate .25"},
       {"##.#", {0.0}, " 0.0"},
-      {" Technology Rating : ###.#     Defensive Strength : ###.#", {12.34, 100},
+      {" Technology Rating : ###.#     Defensive Strength : ###.#",
+       {12.34, 100},
        " Technology Rating :  12.3     Defensive Strength : 100.0"},
-      {"Current Interest Rate  : ###.# %", {7.05}, "Current Interest Rate  :   7.0 %"},  // 7.0499999...
+      {"Current Interest Rate  : ###.# %",
+       {7.05},
+       "Current Interest Rate  :   7.0 %"},  // 7.0499999...
   });
 }
 
 TEST(FormatPictureTest, Overflow) {
   ExpectAll({
       {"##", {100}, "%100"},
-      {"##", {123456}, "%123456"},          // 4 more positions: still widened
-      {"##", {1234567}, "%1.234567E+06"},   // 5 more: exponent form
+      {"##", {123456}, "%123456"},         // 4 more positions: still widened
+      {"##", {1234567}, "%1.234567E+06"},  // 5 more: exponent form
       {"##", {-1e20}, "%-1E+20"},
       {"##", {1e300}, "%1E+300"},
       {"##.##", {1e20}, "%1E+20"},
@@ -104,23 +109,24 @@ TEST(FormatPictureTest, TextFields) {
       {"\\\\", {"xyz"}, "xy"},
       {"[\\ \\]", {""}, "[   ]"},
       {"##  \\       \\   :", {7, "Rome"}, " 7  Rome        :"},
-      {"\\x", {}, "\\x"},                                // a lone backslash is literal
+      {"\\x", {}, "\\x"},  // a lone backslash is literal
   });
 }
 
 TEST(FormatPictureTest, ValuesAndFieldsInOrder) {
   ExpectAll({
-      {"## ", {1, 2, 3}, " 1  2  3 "},                   // picture starts again
+      {"## ", {1, 2, 3}, " 1  2  3 "},  // picture starts again
       {"a## b", {1, 2}, "a 1 ba 2 b"},
-      {"## - ##", {5}, " 5 - "},                         // stops at the next field
+      {"## - ##", {5}, " 5 - "},  // stops at the next field
       {"ab ## cd", {}, "ab "},
-      {"hello", {1}, "hello"},                           // no field: printed once
-      {"No. of Volunteer Soldiers  : ##,###       GNP/c  :  $##,###", {1500, 2345},
+      {"hello", {1}, "hello"},  // no field: printed once
+      {"No. of Volunteer Soldiers  : ##,###       GNP/c  :  $##,###",
+       {1500, 2345},
        "No. of Volunteer Soldiers  :  1,500       GNP/c  :  $ 2,345"},
       {"(Weather  : ### %)", {95}, "(Weather  :  95 %)"},
       {"#####  #####  ##,###", {1, 22, 333}, "    1     22     333"},
-      {"##.", {5}, " 5."},                               // "." without "#" is literal
-      {"###, ", {5}, "  5, "},                           // trailing comma is literal
+      {"##.", {5}, " 5."},      // "." without "#" is literal
+      {"###, ", {5}, "  5, "},  // trailing comma is literal
   });
 }
 
@@ -134,8 +140,8 @@ TEST(FormatPictureTest, BytesAboveAscii) {
 
 TEST(FormatPictureTest, MismatchedValuesDoNotTrap) {
   ExpectAll({
-      {"##", {"12"}, "12"},          // text in a numeric field: its number
-      {"\\  \\", {5}, " 5  "},       // number in a text field: its plain text
+      {"##", {"12"}, "12"},     // text in a numeric field: its number
+      {"\\  \\", {5}, " 5  "},  // number in a text field: its plain text
   });
 }
 

@@ -19,10 +19,10 @@ TEST(Options, RefusesWhatItCannotUseAndNamesIt) {
     std::vector<std::string> args;
     const char* mentions;
   };
-  for (const Case& c : {Case{{"--sed", "1"}, "--sed"}, Case{{"--seed"}, "--seed"},
-                        Case{{"--seed", "-1"}, "-1"}, Case{{"--seed", "12x"}, "12x"},
-                        Case{{"--seed", "99999999999"}, "99999999999"},
-                        Case{{"--printer", ""}, "--printer"}, Case{{"extra"}, "extra"}}) {
+  for (const Case& c :
+       {Case{{"--sed", "1"}, "--sed"}, Case{{"--seed"}, "--seed"}, Case{{"--seed", "-1"}, "-1"},
+        Case{{"--seed", "12x"}, "12x"}, Case{{"--seed", "99999999999"}, "99999999999"},
+        Case{{"--printer", ""}, "--printer"}, Case{{"extra"}, "extra"}}) {
     const app::ParsedOptions parsed = app::ParseOptions(c.args);
     EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
   }
