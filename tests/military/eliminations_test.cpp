@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "military/military.hpp"
+#include "support/test_game.hpp"
+
+namespace {
+
+using enum game::CountryField;
+
+const std::string kPrompt = "Please Press <Enter> to Continue.";
+const std::string kAllDestroyed =
+    "But ... ALL COUNTRIES HAVE BEEN DESTROYED !!! The World Market has moved in to take over.";
+const std::string kWinner =
+    "Is The Winner !!! All Other Countries Have Been Taken Over !!! Congratulations!!";
+
+class Eliminations : public ::testing::Test {
+ protected:
+  void Destroy(testing_support::TestGame& t, int c) { t.Cell(c, Population) = 50000; }
+  std::string Destroyed(const std::string& name) {
+    return name + " Has Been Destroyed !! The few remaining civilians have fled !!";
+  }
+};
+
+struct ThresholdCase {
+  double population;
+  double land;
+  bool destroyed;
+};
+
+class DestructionTest : public Eliminations, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(DestructionTest, BothPopulationAndLandMustBeAboveTheLimits) {
+  testing_support::TestGame t(3, 0);
+  t.Cell(2, Population) = GetParam().population;
+  t.Cell(2, Land) = GetParam().land;
+  if (GetParam().destroyed) t.platform.Enter();
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.Cell(2, Eliminated), GetParam().destroyed ? 1 : 0);
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+  if (GetParam().destroyed) {
+    EXPECT_EQ(t.Trimmed(1), Destroyed("Bravo"));
+    EXPECT_EQ(t.Trimmed(2), "Any remaining land has been taken by the other Countries.");
+    EXPECT_EQ(t.Trimmed(3), kPrompt);
+  } else {
+    EXPECT_EQ(t.Trimmed(1), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DestructionTest,
+                         ::testing::Values(ThresholdCase{100000, 10000, true},
+                                           ThresholdCase{100001, 10000, false},
+                                           ThresholdCase{1750000, 500, true},
+                                           ThresholdCase{1750000, 501, false}));
+
+TEST_F(Eliminations, LandIsSharedInWholeParts) {
+  testing_support::TestGame t(4, 0);
+  Destroy(t, 4);
+  t.Cell(4, Land) = 1000;
+  t.Cell(4, FoodOfferUnits) = 7000;
+  t.platform.Enter();
+  military::EliminationPass(t.game);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(t.Cell(c, Land), 10333) << c;
+  EXPECT_EQ(t.Cell(4, Land), 1000);  // its row keeps its last values
+  EXPECT_EQ(t.Cell(4, FoodOfferUnits), 0);
+  EXPECT_EQ(t.game.continuity.EliminationPassEnd, 4);
+}
+
+TEST_F(Eliminations, LastCountryLeftWinsEvenIfItWouldFailItself) {
+  testing_support::TestGame t(2, 0);
+  Destroy(t, 1);
+  t.Cell(1, Land) = 400;
+  t.Cell(2, Population) = 10;
+  t.Cell(2, Land) = 300;
+  t.platform.Enter();
+  EXPECT_THROW(military::EliminationPass(t.game), game::ProgramEnd);
+  EXPECT_EQ(t.Cell(2, Land), 700);
+  EXPECT_EQ(t.Cell(2, Eliminated), 0);
+  EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
+  EXPECT_EQ(t.Trimmed(3), "Bravo");
+  EXPECT_EQ(t.Row(4), kWinner);
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);  // the key closed the final screen
+}
+
+TEST_F(Eliminations, LastActiveCountryDestroyedBesideASurrenderingOneEndsWithNobody) {
+  testing_support::TestGame t(3, 0);
+  Destroy(t, 1);
+  t.Cell(2, Eliminated) = 2;
+  t.Cell(3, Eliminated) = 1;
+  t.platform.Enter();
+  EXPECT_THROW(military::EliminationPass(t.game), game::ProgramEnd);
+  EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
+  EXPECT_EQ(t.Row(3) + t.Trimmed(4), kAllDestroyed);
+  EXPECT_EQ(t.Cell(2, Land), 10000);
+}
+
+TEST_F(Eliminations, SurrenderingCountryLeavesAndItsLandIsDivided) {
+  testing_support::TestGame t(3, 0);
+  t.Cell(2, Eliminated) = 2;
+  t.platform.Enter();
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.Cell(2, Eliminated), 1);
+  EXPECT_EQ(t.Cell(1, Land), 15000);
+  EXPECT_EQ(t.Cell(3, Land), 15000);
+  EXPECT_EQ(t.Trimmed(1), "");
+  EXPECT_EQ(t.Trimmed(2), "Bravo Has SURRENDERED !!");
+  EXPECT_EQ(t.Trimmed(3), "     Its remaining land will be divided up.");
+  EXPECT_EQ(t.Trimmed(4), kPrompt);
+}
+
+TEST_F(Eliminations, SurrenderingCountryGetsNoLandFromAnEarlierRemoval) {
+  testing_support::TestGame t(4, 0);
+  Destroy(t, 1);
+  t.Cell(1, Land) = 400;
+  t.Cell(3, Eliminated) = 2;
+  t.platform.Type("\r\r");
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.Cell(3, Land), 10000);
+  EXPECT_EQ(t.Cell(2, Land), 10000 + 200 + 5000);
+  EXPECT_EQ(t.Cell(4, Land), 10000 + 200 + 5000);
+  EXPECT_EQ(t.Cell(3, Eliminated), 1);
+}
+
+TEST_F(Eliminations, SurrenderingCountryThatIsDestroyedShowsOnlyTheDestruction) {
+  testing_support::TestGame t(3, 0);
+  t.Cell(2, Eliminated) = 2;
+  Destroy(t, 2);
+  t.platform.Enter();
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.Trimmed(1), Destroyed("Bravo"));
+  EXPECT_EQ(t.Trimmed(3), kPrompt);
+  EXPECT_EQ(t.Trimmed(4), "");
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+}
+
+TEST_F(Eliminations, PassStartsOnAClearedScreenAndSkipsTheEliminated) {
+  testing_support::TestGame t(3, 0);
+  t.game.con.screen.MoveCursor(10, 1);
+  t.game.con.screen.WriteItem("old text");
+  t.Cell(2, Eliminated) = 1;
+  Destroy(t, 2);
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.Trimmed(10), "");
+  EXPECT_EQ(t.Trimmed(1), "");
+}
+
+// Country 1's people vanished during its turn; country 3 would fail the
+// destruction test, country 2 is surrendering, 4 and 5 are sound.
+class MidYear : public Eliminations {
+ protected:
+  MidYear() {
+    t.game.con.screen.MoveCursor(1, 1);
+    t.game.con.screen.WriteItem("report message");
+    t.game.con.screen.MoveCursor(3, 1);
+    t.Cell(2, Eliminated) = 2;
+    Destroy(t, 3);
+  }
+  testing_support::TestGame t{5, 0};
+};
+
+TEST_F(MidYear, BeforeTheFirstEndOfYearPassOnlyTheCurrentCountryGoes) {
+  t.platform.Enter();
+  military::EliminateCountry(t.game, 1, true);
+  EXPECT_EQ(t.Cell(1, Eliminated), 1);
+  EXPECT_EQ(t.Cell(2, Eliminated), 2);
+  EXPECT_EQ(t.Cell(3, Eliminated), 0);
+  EXPECT_EQ(t.Cell(3, Land), 13333);  // countries 3, 4 and 5 share the land
+  EXPECT_EQ(t.Cell(2, Land), 10000);
+  EXPECT_EQ(t.Trimmed(1), "report message");
+  EXPECT_EQ(t.Trimmed(3), kPrompt);
+  EXPECT_EQ(t.game.continuity.MidYearRemoval, 1);
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+}
+
+TEST_F(MidYear, AfterAnEndOfYearPassHigherDestroyedCountriesGoAtOnceButNobodySurrenders) {
+  t.game.continuity.EliminationPassEnd = 5;
+  t.platform.Type("\r\r");
+  military::EliminateCountry(t.game, 1, true);
+  EXPECT_EQ(t.Cell(3, Eliminated), 1);
+  EXPECT_EQ(t.Cell(2, Eliminated), 2);
+  EXPECT_EQ(t.Cell(4, Land), 10000 + 3333 + 6666);
+  EXPECT_EQ(t.Trimmed(1), "report message");
+  EXPECT_EQ(t.Trimmed(3), kPrompt);
+  EXPECT_EQ(t.Trimmed(4), Destroyed("Charlie"));
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+}
+
+TEST_F(MidYear, LowerNumberedCountriesAreNotExamined) {
+  t.game.continuity.EliminationPassEnd = 5;
+  t.Cell(3, Population) = 1750000;
+  Destroy(t, 1);
+  t.platform.Enter();
+  military::EliminateCountry(t.game, 2, true);
+  EXPECT_EQ(t.Cell(1, Eliminated), 0);
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+}
+
+TEST_F(MidYear, TheNextEndOfYearPassTurnsTheSurrenderTestBackOn) {
+  t.platform.Type("\r\r\r");
+  military::EliminateCountry(t.game, 1, true);
+  military::EliminationPass(t.game);
+  EXPECT_EQ(t.game.continuity.MidYearRemoval, 0);
+  EXPECT_EQ(t.Cell(2, Eliminated), 1);
+  EXPECT_EQ(t.Cell(3, Eliminated), 1);
+  EXPECT_EQ(t.platform.pendingKeys(), 0u);
+}
+
+struct ActiveCase {
+  std::vector<double> eliminated;  // countries 1 to N
+  int count;
+  int last;
+};
+
+class ActiveCountries : public ::testing::TestWithParam<ActiveCase> {};
+
+TEST_P(ActiveCountries, OnlyZeroCountsAsActive) {
+  const ActiveCase& c = GetParam();
+  testing_support::TestGame t(static_cast<int>(c.eliminated.size()), 0);
+  for (size_t i = 0; i < c.eliminated.size(); ++i)
+    t.Cell(static_cast<int>(i + 1), Eliminated) = c.eliminated[i];
+  EXPECT_EQ(military::CountActiveCountries(t.game), c.count);
+  EXPECT_EQ(military::LastActiveCountry(t.game), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActiveCountries,
+                         ::testing::Values(ActiveCase{{0, 2, 1, 0}, 2, 4},
+                                           ActiveCase{{0, 0, 2}, 2, 2}, ActiveCase{{1, 2}, 0, 0}));
+
+}  // namespace
