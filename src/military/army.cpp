@@ -1,11 +1,225 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/prompts.hpp"
+#include "economy/economy.hpp"
 #include "military/military.hpp"
 
 namespace military {
 
-void ArmyPhase(game::Game&) {}
-void ComputeArmyMinimums(game::Game&) {}
-void ApplyArmySpending(game::Game&, double, double) {}
-void ApplyResearchAndDefense(game::Game&, double, double) {}
-void DraftAndEquip(game::Game&, double) {}
+using enum game::CountryField;
+
+namespace {
+
+constexpr double kUnitPrice = 2000000;
+
+double& Cell(game::Game& game, game::CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+
+double SoldiersPerUnit(game::Game& game) {
+  return 200 - Cell(game, TechnologyRating);
+}
+
+double MaximumDraft(const game::Game& game) {
+  return std::floor(game.turn.Population / 80.0);
+}
+
+void ShowStanding(game::Game& game) {
+  console::Console& con = game.con;
+  const game::TurnValues& v = game.turn;
+  const double perUnit = SoldiersPerUnit(game);
+  con.prompt.TextBuffer =
+      "     The " + game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + " ARMY";
+  console::TitleBarSplit(con);
+  console::MoveCursor(con, 4, 1);
+  console::PrintText(con, "CURRENT STANDING:");
+  console::MoveCursor(con, 5, 35);
+  console::PrintFormatted(con, " Units Available :  ##,###", {static_cast<double>(v.ArmyUnits)});
+  console::MoveCursor(con, 4, 35);
+  console::PrintText(con, " Efficiency : ");
+  console::PrintNumber(con, v.ArmyEfficiency);
+  console::PrintText(con, "%");
+  console::MoveCursor(con, 6, 36);
+  console::PrintFormatted(con, "Maximum Units:##,###", {std::floor(v.Soldiers / perUnit)}, true);
+  console::MoveCursor(con, 5, 1);
+  console::PrintFormatted(con, " No. of Soldiers :####,###", {static_cast<double>(v.Soldiers)});
+  console::MoveCursor(con, 6, 2);
+  console::PrintFormatted(con, "Soldiers per Unit ###", {perUnit}, true);
+  console::PrintFormatted(con, "Soldiers Drafted last Year :" + game.state.CountPicture,
+                          {Cell(game, SoldiersDrafted)});
+  console::MoveCursor(con, 9, 1);
+  console::PrintFormatted(con, " Technology Rating : ###.#     Defensive Strength : ###.#",
+                          {Cell(game, TechnologyRating), Cell(game, DefensiveStrength)});
+}
+
+void ShowMinimums(game::Game& game) {
+  console::Console& con = game.con;
+  const game::GameState& s = game.state;
+  console::MoveCursor(con, 11, 1);
+  console::PrintFormatted(con, "Minimum Pay " + s.RecommendedPrefix + ": " + s.MoneyPicture,
+                          {game.figures.MinimumPay}, true);
+  console::PrintFormatted(
+      con, "Minimum Operations/Maintenance " + s.RecommendedPrefix + " : " + s.MoneyPicture,
+      {game.figures.MinimumOperations});
+}
+
+// Normalises the treasury and shows it; false when it is empty.
+bool RefreshTreasury(game::Game& game) {
+  economy::NormaliseTreasury(game);
+  console::MoveCursor(game.con, 13, 1);
+  console::PrintFormatted(game.con, "Current Treasury  :  " + game.state.MoneyPicture,
+                          {static_cast<double>(game.turn.Treasury)});
+  return game.turn.Treasury != 0;
+}
+
+// The prompt line stands on row 14 over the left half of the rule.
+void OpenPrompt(game::Game& game) {
+  console::MoveCursor(game.con, 15, 1);
+  console::DrawHalfRule(game.con);
+}
+
+void AskHowMuch(game::Game& game, std::string_view question) {
+  OpenPrompt(game);
+  console::PrintText(game.con, game.state.HowMuchPrefix + std::string(question));
+}
+
+// A spending offered at its recommended minimum, asked until it is at most
+// the treasury; nothing is spent from an empty treasury.
+double AskMinimumSpending(game::Game& game, std::string_view question, double minimum) {
+  console::Console& con = game.con;
+  while (RefreshTreasury(game)) {
+    console::ArmDoubleCheck(con, game.state.DoubleCheckOption, game.turn.Treasury);
+    AskHowMuch(game, question);
+    con.prompt.TextBuffer = console::NumberToText(std::trunc(minimum));
+    console::AskMoneyOrDefault(con);
+    if (con.prompt.EntryAmount <= game.turn.Treasury) return con.prompt.EntryAmount;
+  }
+  return 0;
+}
+
+// An amount without default, asked until it is at most the treasury, which
+// the caller has just shown; it is taken from the treasury.
+double SpendFromTreasury(game::Game& game, std::string_view question) {
+  console::Console& con = game.con;
+  for (;;) {
+    AskHowMuch(game, question);
+    console::AskMoney(con);
+    const double amount = con.prompt.EntryAmount;
+    if (amount <= game.turn.Treasury) {
+      game.turn.Treasury = static_cast<float>(game.turn.Treasury - amount);
+      return amount;
+    }
+    RefreshTreasury(game);
+  }
+}
+
+// With the treasury emptied by research there is no defence money, and the
+// research money is spent without effect.
+void FundResearchAndDefense(game::Game& game) {
+  if (!RefreshTreasury(game)) return;
+  const double research = SpendFromTreasury(game, "to Spend on Research/Development ? ");
+  if (!RefreshTreasury(game)) return;
+  const double defense = SpendFromTreasury(game, "to Spend on Defense ? ");
+  ApplyResearchAndDefense(game, research, defense);
+}
+
+void ClearUnitPriceRow(game::Game& game) {
+  console::MoveCursor(game.con, 16, 1);
+  console::ClearToLineEnd(game.con);
+}
+
+void FundEquipment(game::Game& game) {
+  if (!RefreshTreasury(game)) return;
+  ClearUnitPriceRow(game);
+  console::PrintText(game.con, "Units cost $2,000,000 each");
+  Cell(game, EquipmentFund) += SpendFromTreasury(game, "to Spend on New Equipment ? ");
+  ClearUnitPriceRow(game);
+}
+
+// The typed number is single precision; it is held against the maximum in that
+// precision so the offered maximum is always taken, and never drafts more.
+double AskDraft(game::Game& game) {
+  console::Console& con = game.con;
+  const double maximum = MaximumDraft(game);
+  for (;;) {
+    RefreshTreasury(game);
+    OpenPrompt(game);
+    console::PrintFormatted(con,
+                            std::string(1, static_cast<char>(console::kCursorUp)) +
+                                "How Many Soldiers (Max =###,###) to Draft ? ",
+                            {maximum});
+    con.prompt.TextBuffer = console::NumberToText(maximum);
+    console::AskCountOrDefault(con);
+    const float drafted = con.prompt.EntryAmount;
+    if (drafted <= static_cast<float>(maximum))
+      return std::min(static_cast<double>(drafted), maximum);
+  }
+}
+
+}  // namespace
+
+void ComputeArmyMinimums(game::Game& game) {
+  game.figures.MinimumPay = static_cast<double>(game.turn.Soldiers) * 1500;
+  game.figures.MinimumOperations = static_cast<double>(game.turn.ArmyUnits) * 500000;
+}
+
+void ApplyArmySpending(game::Game& game, double amount, double minimum) {
+  game::TurnValues& v = game.turn;
+  v.Treasury = static_cast<float>(v.Treasury - amount);
+  v.ArmyEfficiency =
+      static_cast<float>((v.ArmyEfficiency + (1000 + amount) / (1000 + minimum) * 80) / 2);
+  if (v.ArmyEfficiency > 100) {
+    v.ArmyEfficiency = static_cast<float>(std::sqrt(v.ArmyEfficiency / 100.0) * 100);
+    if (v.ArmyEfficiency > 120)
+      v.ArmyEfficiency = static_cast<float>(std::sqrt(v.ArmyEfficiency / 100.0) * 100 + 10);
+  }
+}
+
+void ApplyResearchAndDefense(game::Game& game, double research, double defense) {
+  double& technology = Cell(game, TechnologyRating);
+  const double t = technology;
+  technology = (t / 100 * 70000000 * t + research) / (t / 100 * 70000000);
+  technology = std::min(technology, 190.0);
+  double& strength = Cell(game, DefensiveStrength);
+  const double d = strength;
+  strength = (d / 100 * 50000000 * d + defense) / (d / 100 * 50000000);
+}
+
+// Whole units are bought from the equipment fund as far as the soldiers can
+// man them; an army too large for its soldiers disbands units into the fund.
+void DraftAndEquip(game::Game& game, double drafted) {
+  game::TurnValues& v = game.turn;
+  Cell(game, SoldiersDrafted) = drafted;
+  v.Soldiers = static_cast<float>(v.Soldiers + drafted);
+  const double affordable = std::floor(Cell(game, EquipmentFund) / kUnitPrice);
+  const double room = std::floor(v.Soldiers / SoldiersPerUnit(game) - v.ArmyUnits);
+  const double bought = std::min(affordable, room);
+  // New units come at efficiency 80; the + 1 wears the army down a little every year.
+  v.ArmyEfficiency = static_cast<float>(
+      std::floor((bought * 80 + static_cast<double>(v.ArmyUnits) * v.ArmyEfficiency) /
+                 (bought + v.ArmyUnits + 1)));
+  v.ArmyUnits = static_cast<float>(std::floor(v.ArmyUnits + bought + 0.5));
+  Cell(game, EquipmentFund) -= bought * kUnitPrice;
+}
+
+void ArmyPhase(game::Game& game) {
+  game.turn.ArmyEfficiency = std::floor(game.turn.ArmyEfficiency);
+  ShowStanding(game);
+  ComputeArmyMinimums(game);
+  ShowMinimums(game);
+  const double pay =
+      AskMinimumSpending(game, "to Spend on Soldier's Pay ? ", game.figures.MinimumPay);
+  ApplyArmySpending(game, pay, game.figures.MinimumPay);
+  const double operations =
+      AskMinimumSpending(game, "to Spend on Oper./Maint. ? ", game.figures.MinimumOperations);
+  ApplyArmySpending(game, operations, game.figures.MinimumOperations);
+  FundResearchAndDefense(game);
+  FundEquipment(game);
+  DraftAndEquip(game, AskDraft(game));
+}
 
 }  // namespace military
