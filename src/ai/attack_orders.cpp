@@ -1,0 +1,130 @@
+// The attack orders of a computer country, the last decisions of its turn.
+#include <algorithm>
+#include <cmath>
+
+#include "ai/computer_phases.hpp"
+
+namespace ai {
+
+using enum game::CountryField;
+
+namespace {
+
+int Current(const game::Game& game) {
+  return game.state.CurrentCountry;
+}
+
+double& FreeUnits(game::Game& game) {
+  return game.ArmyThisYear[static_cast<size_t>(Current(game))][1];
+}
+
+double& Order(game::Game& game, int target) {
+  return game.AttackMatrix[static_cast<size_t>(Current(game))][static_cast<size_t>(target)];
+}
+
+int RandomCountry(game::Game& game) {
+  return static_cast<int>(RandomUpTo(game, static_cast<float>(game.state.CountryCount)));
+}
+
+// Sets the order against the target; never more units than are free.
+void SendUnits(game::Game& game, int target, double units) {
+  const double sent = std::min(units, FreeUnits(game));
+  Order(game, target) = sent;
+  FreeUnits(game) -= sent;
+}
+
+bool GoodWeatherForWar(game::Game& game) {
+  return game.state.WeatherQuality >= 60.0 + RandomUpTo(game, 5);
+}
+
+// A large army makes any but a defensive country aggressive for its orders; a
+// small one makes an aggressive country careful.
+void ReviewStrategyForWar(game::Game& game, TurnPlan& plan) {
+  const double r = RandomUpTo(game, 100);
+  if (450 + r < game.turn.ArmyUnits && plan.strategy != -1) {
+    plan.strategy = 1;
+    plan.aggressive = 1;
+  } else if (plan.strategy == 1 && game.turn.ArmyUnits < 200) {
+    plan.strategy = -1;
+    plan.aggressive = 0;
+  }
+}
+
+// Year 1 knows nothing of the others yet: at most one random attack.
+void OrderFirstYearAttack(game::Game& game, const TurnPlan& plan) {
+  const int target = RandomCountry(game);
+  if (target == Current(game)) return;
+  const double share = RandomUpTo(game, 20) + 10.0 + 20 * plan.aggressive;
+  SendUnits(game, target, std::nearbyint(share * FreeUnits(game) / 100));
+}
+
+double Strength(const game::Game& game, int row) {
+  return game.table(row, ArmyUnits) * game.table(row, ArmyEfficiency) *
+         game.table(row, DefensiveStrength) / 100;
+}
+
+// 0 when no other country in the game has any strength.
+int StrongestEnemy(const game::Game& game) {
+  int strongest = 0;
+  double best = 0;
+  for (int row = 1; row <= game::CountryCountOf(game); ++row) {
+    if (row == Current(game) || game.table(row, Eliminated) == 1) continue;
+    const double strength = Strength(game, row);
+    if (strength > best) {
+      best = strength;
+      strongest = row;
+    }
+  }
+  return strongest;
+}
+
+bool FitToAttack(const game::Game& game, int target) {
+  return game.table(target, Eliminated) == 0 && target != Current(game);
+}
+
+void AttackStrongestOrRandom(game::Game& game, const TurnPlan& plan, int enemy) {
+  const double s = plan.strategy;
+  if (2 * s + 5 > RandomUpTo(game, 10)) {
+    SendUnits(
+        game, enemy,
+        std::floor((static_cast<double>(0.2f) * s + static_cast<double>(0.6f)) * FreeUnits(game)));
+    return;
+  }
+  const int target = RandomCountry(game);
+  if (FitToAttack(game, target) && plan.strategy != -1)
+    SendUnits(game, target, std::nearbyint(static_cast<double>(0.6f) * FreeUnits(game)));
+}
+
+void AttackSecondTarget(game::Game& game, const TurnPlan& plan) {
+  const double s = plan.strategy;
+  if (!(s + 3 > RandomUpTo(game, 5))) return;
+  const int target = RandomCountry(game);
+  if (FitToAttack(game, target) && Order(game, target) == 0)
+    SendUnits(game, target,
+              std::nearbyint((static_cast<double>(0.2f) * s + static_cast<double>(0.5f)) *
+                             FreeUnits(game)));
+}
+
+// A country that has given up throws everything it has left at the strongest.
+void AllOutAttack(game::Game& game, int enemy) {
+  Order(game, enemy) = FreeUnits(game);
+  FreeUnits(game) = 0;
+}
+
+}  // namespace
+
+void GiveAttackOrders(game::Game& game, TurnPlan& plan) {
+  if (!GoodWeatherForWar(game)) return;
+  ReviewStrategyForWar(game, plan);
+  if (game.state.Year == 1) {
+    OrderFirstYearAttack(game, plan);
+    return;
+  }
+  const int enemy = StrongestEnemy(game);
+  if (enemy == 0) return;
+  AttackStrongestOrRandom(game, plan, enemy);
+  AttackSecondTarget(game, plan);
+  if (game.table(Current(game), Eliminated) == 2) AllOutAttack(game, enemy);
+}
+
+}  // namespace ai
