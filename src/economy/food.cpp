@@ -1,8 +1,287 @@
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "console/prompts.hpp"
 #include "economy/economy.hpp"
 
 namespace economy {
 
-void FoodSupply(game::Game&) {}
-void ComputeHarvest(game::Game&) {}
+using enum game::CountryField;
+
+namespace {
+
+constexpr int kNormalFg = 15;
+constexpr int kBlue = 1;
+constexpr int kLightRed = 12;
+constexpr int kBlinkingYellow = 30;
+constexpr int kBlinkingWhite = 31;
+constexpr int kPromptRow = 16;
+constexpr int16_t kBackToMenu = 99;
+constexpr auto kReleaseMorePause = platform::Millis(300);
+
+double& Own(game::Game& game, game::CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+
+const std::string& NameOf(const game::Game& game, int row) {
+  return game.CountryNames[static_cast<size_t>(row)];
+}
+
+// Starts a prompt line on row 16, cleared from column 1.
+void OpenPromptRow(console::Console& con) {
+  console::MoveCursor(con, kPromptRow, 1);
+  console::ClearToLineEnd(con);
+}
+
+// "<Enter>" with the word blinking yellow and what follows in the given colour.
+void PrintEnterKey(console::Console& con, int closingColour, const char* closing) {
+  console::SetColor(con, kBlinkingYellow, kBlue);
+  console::PrintText(con, "Enter");
+  console::SetColor(con, closingColour, kBlue);
+  console::PrintText(con, closing);
+}
+
+void ShowHeading(game::Game& game) {
+  console::Console& con = game.con;
+  console::SetColor(con, kLightRed, kBlue);
+  console::MoveCursor(con, 1, 1);
+  console::PrintText(con, "Food Supply (in Food Units) :   (");
+  console::PrintText(con, NameOf(game, game.state.CurrentCountry));
+  console::PrintText(con, ")");
+  console::TabTo(con, 47);
+  console::PrintFormatted(con, "(Weather  : ### %)", {game.state.WeatherQuality});
+  console::SetColor(con, kNormalFg, kBlue);
+  console::MoveCursor(con, 2, 1);
+  console::PrintRepeated(con, '-', 80);
+}
+
+// The harvest goes into the reserve once, when the screen opens.
+void BringInHarvest(game::Game& game) {
+  console::Console& con = game.con;
+  const std::string& count = game.state.CountPicture;
+  double& reserve = Own(game, FoodReserve);
+  console::MoveCursor(con, 3, 1);
+  console::PrintFormatted(con, "Harvest: " + count + " Reserve: " + count + " TOTAL: ",
+                          {game.figures.Harvest, reserve}, true);
+  reserve = console::NormaliseThroughText(reserve + game.figures.Harvest);
+  console::MoveCursor(con, 5, 1);
+  console::PrintFormatted(
+      con, game.state.RecommendedPrefix + " Minimum to Distribute to People:" + count,
+      {static_cast<double>(game.turn.Population)});
+}
+
+void ShowOffers(game::Game& game) {
+  console::Console& con = game.con;
+  for (int k = 0; k <= game::CountryCountOf(game); ++k) {
+    console::MoveCursor(con, 10 + k / 2, k % 2 == 0 ? 1 : 33);
+    console::ClearToLineEnd(con);
+    const double units = game.table(k, FoodOfferUnits);
+    if (units > 0 && game.table(k, Eliminated) == 0)
+      console::PrintFormatted(con, "## \\        \\  ##,###,###  ### :",
+                              {k, NameOf(game, k), units, game.table(k, FoodOfferPrice)});
+  }
+}
+
+void ShowMarket(game::Game& game) {
+  console::Console& con = game.con;
+  console::MoveCursor(con, 3, 53);
+  console::PrintFormatted(con, game.state.CountPicture, {Own(game, FoodReserve)});
+  console::MoveCursor(con, 6, 1);
+  console::PrintRepeated(con, console::kDoubleRule, 80);
+  console::MoveCursor(con, 7, 1);
+  console::PrintText(con, "  *** WORLD MARKET for Food Units ***");
+  console::MoveCursor(con, 8, 1);
+  console::PrintText(con, "   Country        Avail.  $/u. :   Country        Avail.  $/u.");
+  console::MoveCursor(con, 9, 1);
+  console::PrintRepeated(con, '-', 80);
+  ShowOffers(game);
+}
+
+// Food the countries offer; the World Market's offer is not counted, nor
+// that of a country out of the game.
+double OfferTotal(const game::Game& game) {
+  double total = 0;
+  for (int k = 1; k <= game::CountryCountOf(game); ++k)
+    if (game.table(k, Eliminated) != 1) total += game.table(k, FoodOfferUnits);
+  return total;
+}
+
+int16_t AskMenuChoice(game::Game& game) {
+  console::Console& con = game.con;
+  console::MoveCursor(con, 15, 1);
+  console::PrintRepeated(con, console::kDoubleRule, 80, true);
+  console::PrintText(con, "Choose :   <1> to BUY Food,  <2> to SELL Food, or <");
+  PrintEnterKey(con, kNormalFg, ">  :  ");
+  console::AskDigitOrZero(con);
+  return con.prompt.EntryInteger;
+}
+
+// The row of the seller, or nothing to go back to the menu.
+std::optional<int> AskSeller(game::Game& game) {
+  console::Console& con = game.con;
+  for (;;) {
+    OpenPromptRow(con);
+    console::PrintText(con, "From which Country (Give number, or <");
+    PrintEnterKey(con, kBlinkingWhite, ">)  :  ");
+    con.prompt.TextBuffer = "99";
+    console::AskDigits(con, 2, true);
+    const int row = con.prompt.EntryInteger;
+    if (row == kBackToMenu) return std::nullopt;
+    if (row > game::CountryCountOf(game)) continue;
+    if (game.table(row, FoodOfferUnits) == 0) continue;
+    return row;
+  }
+}
+
+std::optional<int> ChooseSeller(game::Game& game) {
+  if (OfferTotal(game) != 0) return AskSeller(game);
+  if (game.table(0, FoodOfferUnits) != 0) return 0;
+  return std::nullopt;
+}
+
+// What the treasury pays for, or the whole offer when that is smaller; the
+// country's own offer can always be taken back whole.
+double MostUnits(game::Game& game, int seller) {
+  double most = game.turn.Treasury / game.table(seller, FoodOfferPrice);
+  double& units = game.table(seller, FoodOfferUnits);
+  if (units < most || seller == game.state.CurrentCountry) {
+    units = std::floor(console::NormaliseThroughText(units));
+    most = units;
+  }
+  return most;
+}
+
+double AskUnitsToBuy(game::Game& game, double most) {
+  console::Console& con = game.con;
+  const game::GameState& s = game.state;
+  for (;;) {
+    most = std::floor(console::NormaliseThroughText(most));
+    console::MoveCursor(con, kPromptRow, 1);
+    console::PrintFormatted(
+        con, s.HowMuchPrefix + "(Max. =" + s.CountPicture + ") in units  :  ", {most});
+    console::AskCount(con);
+    const double amount = std::floor(con.prompt.EntryAmount);
+    if (amount >= 0 && amount <= most) return amount;
+  }
+}
+
+// The seller is paid in the table at once; food from the own offer is free.
+void Trade(game::Game& game, int seller, double amount) {
+  Own(game, FoodReserve) += amount;
+  game.table(seller, FoodOfferUnits) -= amount;
+  if (seller == game.state.CurrentCountry) return;
+  const double cost = amount * game.table(seller, FoodOfferPrice);
+  game.turn.Treasury = static_cast<float>(game.turn.Treasury - cost);
+  game.table(seller, Treasury) += cost;
+  if (game.turn.Treasury < 0) game.turn.Treasury = 0;
+}
+
+// False when no seller was chosen and the menu follows at once.
+bool BuyFood(game::Game& game) {
+  const std::optional<int> seller = ChooseSeller(game);
+  if (!seller) return false;
+  const double amount = AskUnitsToBuy(game, MostUnits(game, *seller));
+  Trade(game, *seller, amount);
+  return true;
+}
+
+double AskLot(game::Game& game) {
+  console::Console& con = game.con;
+  for (;;) {
+    console::MoveCursor(con, kPromptRow, 1);
+    console::PrintText(con, game.state.HowMuchPrefix + "Would You Like to Put on the Market ? ");
+    console::AskCount(con);
+    const double lot =
+        std::floor(static_cast<double>(console::NormaliseThroughText(con.prompt.EntryAmount)));
+    if (lot >= 0 && lot <= Own(game, FoodReserve)) return lot;
+  }
+}
+
+double AskPrice(console::Console& con) {
+  for (;;) {
+    OpenPromptRow(con);
+    console::PrintText(con, "What Price ? ");
+    console::AskDigits(con, 3, false);
+    if (con.prompt.EntryAmount != 0) return con.prompt.EntryAmount;
+  }
+}
+
+// The lot leaves the reserve before the price is asked; it joins the
+// standing offer at the units-weighted mean price.
+void OfferFood(game::Game& game) {
+  const double lot = AskLot(game);
+  if (lot == 0) return;
+  Own(game, FoodReserve) -= lot;
+  const double price = AskPrice(game.con);
+  double& units = Own(game, FoodOfferUnits);
+  double& offerPrice = Own(game, FoodOfferPrice);
+  const double value = units * offerPrice + price * lot;
+  units += lot;
+  offerPrice = value / units;
+}
+
+void RefuseTooLittle(console::Console& con) {
+  OpenPromptRow(con);
+  console::PrintText(con, "You Must Release More !!");
+  console::Delay(con, kReleaseMorePause);
+}
+
+// At least half the reserve or half the population, at most the reserve.
+void DistributeFood(game::Game& game) {
+  console::Console& con = game.con;
+  double& reserve = Own(game, FoodReserve);
+  const double population = game.turn.Population;
+  for (;;) {
+    reserve = console::NormaliseThroughText(reserve);
+    OpenPromptRow(con);
+    console::PrintText(con, game.state.HowMuchPrefix + "for the Population ? ");
+    con.prompt.TextBuffer = console::NumberToText(std::trunc(game.turn.Population));
+    console::AskCountOrDefault(con);
+    const double amount = std::floor(con.prompt.EntryAmount);
+    if (amount < reserve / 2 && amount < population / 2) {
+      RefuseTooLittle(con);
+      continue;
+    }
+    if (amount > reserve) continue;
+    reserve -= amount;
+    game.turn.FoodRatio = static_cast<float>(amount);
+    return;
+  }
+}
+
+}  // namespace
+
+void ComputeHarvest(game::Game& game) {
+  const double land = Own(game, Land);
+  const double agriculture = Own(game, AgricultureIndustry);
+  game.figures.Harvest =
+      land * 220 * std::pow(2.0, agriculture / 100) * (game.state.WeatherQuality + 15) / 100.0;
+}
+
+void FoodSupply(game::Game& game) {
+  console::SetColor(game.con, kNormalFg, kBlue);
+  console::ClearScreen(game.con);
+  ComputeHarvest(game);
+  ShowHeading(game);
+  BringInHarvest(game);
+  ShowMarket(game);
+  for (;;) {
+    switch (AskMenuChoice(game)) {
+      case 0:
+        DistributeFood(game);
+        return;
+      case 1:
+        if (BuyFood(game)) ShowMarket(game);
+        break;
+      case 2:
+        OfferFood(game);
+        ShowMarket(game);
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace economy

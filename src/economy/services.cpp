@@ -1,10 +1,105 @@
+#include <cmath>
+
+#include "console/prompts.hpp"
 #include "economy/economy.hpp"
+#include "market/market.hpp"
 
 namespace economy {
 
-void GovernmentServices(game::Game&) {}
-void ComputeServicesMinimum(game::Game&) {}
-void ApplyServicesSpending(game::Game&, double, double) {}
-void NormaliseTreasury(game::Game&) {}
+namespace {
+
+constexpr int kNormalFg = 15;
+constexpr int kBlue = 1;
+constexpr int kLightRed = 12;
+
+void ShowHeading(console::Console& con) {
+  console::SetColor(con, kNormalFg, kBlue);
+  console::ClearScreen(con);
+  console::SetColor(con, kLightRed, kBlue);
+  console::MoveCursor(con, 1, 1);
+  console::PrintText(
+      con, "*****  Government Services  -  Spending  ***************************************",
+      true);
+  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintRepeated(con, '=', 80);
+  console::MoveCursor(con, 3, 1);
+  console::PrintText(con,
+                     "Government Services Include :All; Municipal; Projects, Roads,\n"
+                     " Public; Facillities, Medicare,Education, Social Security,\n"
+                     " Unemployment,  ETC.",
+                     true);
+  console::PrintRepeated(con, '-', 80);
+}
+
+void ShowStanding(game::Game& game) {
+  console::Console& con = game.con;
+  const game::TurnValues& v = game.turn;
+  console::MoveCursor(con, 12, 1);
+  console::PrintFormatted(con, "Total Available Treasury  :  " + game.state.MoneyPicture,
+                          {static_cast<double>(v.Treasury)});
+  console::MoveCursor(con, 8, 1);
+  console::PrintFormatted(con, "Total Population  : " + game.state.CountPicture,
+                          {static_cast<double>(v.Population) + v.Soldiers}, true);
+  console::PrintFormatted(con, "Current Quality of Government Services :#### %",
+                          {static_cast<double>(v.ServicesQuality)});
+}
+
+void ShowMinimum(game::Game& game) {
+  ComputeServicesMinimum(game);
+  game.figures.ServicesMinimum = console::NormaliseThroughText(game.figures.ServicesMinimum);
+  NormaliseTreasury(game);
+  console::MoveCursor(game.con, 11, 1);
+  console::PrintFormatted(
+      game.con,
+      game.state.RecommendedPrefix + " Minimum Amount to Spend : " + game.state.MoneyPicture,
+      {game.figures.ServicesMinimum});
+}
+
+// At least half the treasury or half the minimum, at most the treasury.
+double AskSpending(game::Game& game) {
+  console::Console& con = game.con;
+  const double minimum = game.figures.ServicesMinimum;
+  for (;;) {
+    console::MoveCursor(con, 14, 1);
+    console::PrintText(con, game.state.HowMuchPrefix + "Would You like to Spend ? ");
+    con.prompt.TextBuffer = console::NumberToText(std::trunc(minimum));
+    console::AskMoneyOrDefault(con);
+    const double amount = con.prompt.EntryAmount;
+    const double treasury = game.turn.Treasury;
+    if (amount < 0 || amount > treasury) continue;
+    if (amount < treasury / 2 && amount < minimum / 2) {
+      console::MoveCursor(con, 15, 1);
+      console::PrintText(con, "You Must Spend More Than That !");
+      continue;
+    }
+    return amount;
+  }
+}
+
+}  // namespace
+
+void ComputeServicesMinimum(game::Game& game) {
+  game.figures.ServicesMinimum = game.turn.Population * 500.0;
+}
+
+void ApplyServicesSpending(game::Game& game, double amount, double minimum) {
+  game::TurnValues& v = game.turn;
+  v.ServicesQuality =
+      static_cast<float>((v.ServicesQuality + std::sqrt(amount / minimum) * 100) / 2);
+  v.Treasury = static_cast<float>(v.Treasury - amount);
+}
+
+void NormaliseTreasury(game::Game& game) {
+  const float treasury = console::NormaliseThroughText(game.turn.Treasury);
+  game.turn.Treasury = treasury < 0 ? 0 : treasury;
+}
+
+void GovernmentServices(game::Game& game) {
+  market::WorldMarketLoans(game);
+  ShowHeading(game.con);
+  ShowStanding(game);
+  ShowMinimum(game);
+  ApplyServicesSpending(game, AskSpending(game), game.figures.ServicesMinimum);
+}
 
 }  // namespace economy
