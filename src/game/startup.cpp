@@ -1,8 +1,261 @@
+// The title screen, the new-game dialogue and the Ctrl+Alt+Del message.
+#include <string>
+#include <string_view>
+
+#include "console/prompts.hpp"
 #include "game/cycle.hpp"
+#include "persistence/persistence.hpp"
 
 namespace game {
 
-void RunStartup(Game&) {}
-void RebootTrapMessage(console::Console&) {}
+namespace {
+
+using enum CountryField;
+using console::Console;
+
+constexpr int kBlue = 1;
+
+void Normal(Console& con) {
+  console::SetColor(con, 15, kBlue);
+}
+
+void PrintInColor(Console& con, std::string_view text, int foreground) {
+  console::SetColor(con, foreground, kBlue);
+  console::PrintText(con, text);
+  Normal(con);
+}
+
+void PrintCentred(Console& con, int row, std::string_view text, int foreground) {
+  console::MoveCursor(con, row, 40 - static_cast<int>(text.size()) / 2);
+  PrintInColor(con, text, foreground);
+}
+
+void WaitForEnterKey(Console& con) {
+  while (console::WaitKey(con).code != platform::kEnter) {
+  }
+}
+
+void ShowTitleScreen(Console& con) {
+  con.prompt.TextBuffer = std::string(29, ' ') + "IMPERIAL HELM PLUS";
+  console::TitleBarFramed(con);
+  PrintCentred(con, 9, "Quill Harbour Software International", 11);
+  PrintCentred(con, 10, "Proudly Presents", 13);
+  console::MoveCursor(con, 11, 22);
+  console::PrintText(con, " >>>>>>  IMPERIAL HELM ");
+  PrintInColor(con, "PLUS", 30);
+  console::PrintText(con, "  <<<<<<", true);
+  console::MoveCursor(con, 13, 19);
+  console::SetColor(con, 10, kBlue);
+  console::PrintText(con, "Converted from the Original QZ-180 Version", true);
+  Normal(con);
+  console::MoveCursor(con, 16, 28);
+  console::PrintText(con, "Press <");
+  PrintInColor(con, "Enter", 30);
+  console::PrintText(con, "> to Continue.", true);
+  WaitForEnterKey(con);
+}
+
+// Rows 1 and 6 frame the dialogue; the second run starts on row 5 and, as
+// it does not fit there, fills row 6.
+void DrawDialogueFrame(Console& con) {
+  console::ClearScreen(con);
+  console::PrintRepeated(con, '*', 80, true);
+  console::MoveCursor(con, 5, 65);
+  console::PrintRepeated(con, '*', 80, true);
+}
+
+void RuleRowSix(Console& con, uint8_t ch) {
+  console::MoveCursor(con, 5, 65);
+  console::PrintRepeated(con, ch, 80, true);
+}
+
+void ClearLineFrom(Console& con, int row, int column) {
+  console::MoveCursor(con, row, column);
+  console::ClearToLineEnd(con);
+}
+
+// Every question of the dialogue stands on row 3.
+void AskOnRowThree(Console& con, std::string_view question) {
+  ClearLineFrom(con, 3, 1);
+  console::PrintText(con, question);
+}
+
+bool Confirmed(Console& con) {
+  console::AskYesNo(con);
+  return con.prompt.EntryInteger == 1;
+}
+
+// A refusal shown on row 5 for five seconds, or until a key is pressed.
+void ShowNotice(Console& con, std::string_view text) {
+  ClearLineFrom(con, 5, 1);
+  console::PrintText(con, text);
+  console::ShortPause(con, 5);
+  ClearLineFrom(con, 5, 1);
+}
+
+bool WantsSavedGame(Console& con) {
+  AskOnRowThree(con, "Would you like to recall a SAVED Game ? ");
+  if (!Confirmed(con)) return false;
+  ClearLineFrom(con, 4, 19);
+  console::PrintText(con, "Are you Sure ?");
+  if (Confirmed(con)) return true;
+  ClearLineFrom(con, 4, 19);
+  return false;
+}
+
+void RestoreSavedGame(Game& game) {
+  game.continuity.RestoringSavedGame = true;
+  game.state.CountryCount = 9;
+  CreateTables(game);
+  persistence::LoadGame(game);
+  game.continuity.RestoringSavedGame = false;
+}
+
+void ClearQuestionRows(Console& con) {
+  ClearLineFrom(con, 4, 1);
+  ClearLineFrom(con, 3, 1);
+}
+
+int16_t AnswerYesNo(Console& con, std::string_view question) {
+  console::PrintText(con, question);
+  console::AskYesNo(con);
+  return con.prompt.EntryInteger;
+}
+
+int16_t AskOption(Console& con, std::string_view question) {
+  ClearQuestionRows(con);
+  return AnswerYesNo(con, question);
+}
+
+void CustomizeScreen(Game& game) {
+  Console& con = game.con;
+  console::MoveCursor(con, 1, 6);
+  console::PrintText(con, "  CUSTOMIZE  ");
+  ClearQuestionRows(con);
+  console::PrintText(con, "Would you like Struggling Countries to be given", true);
+  game.state.SubsidiesOption =
+      AnswerYesNo(con, "Financial Assistance (Subsidies) by the World Market ? ");
+  game.state.SinglePageBattleOption =
+      AskOption(con, "Would you like to have a Single Page Battle Report ? ");
+  game.state.DoubleCheckOption =
+      AskOption(con, "Would you like to Engage the >Double Check< Feature ? ");
+  ClearQuestionRows(con);
+  console::EndLine(con);
+  console::MoveCursor(con, 1, 2);
+  console::PrintRepeated(con, '*', 32);
+}
+
+// Both counts, asked again until they make at least 2 countries.
+void AskCountryCounts(Game& game) {
+  Console& con = game.con;
+  GameState& s = game.state;
+  for (;;) {
+    AskOnRowThree(con, "How Many HUMAN Countries ? ");
+    console::AskDigit(con);
+    s.HumanCount = con.prompt.EntryInteger;
+    if (s.HumanCount == 9) {
+      // A computer count left from a refused pair must not survive.
+      s.ComputerCount = 0;
+      s.CountryCount = 9;
+      return;
+    }
+    const int most = 9 - HumanCountOf(game);
+    int computers = 0;
+    for (;;) {
+      ClearLineFrom(con, 4, 17);
+      AskOnRowThree(con, "How Many COMPUTER Countries ? ");
+      console::AskDigit(con);
+      computers = con.prompt.EntryInteger;
+      if (computers <= most) break;
+      ShowNotice(con, "Maximum is" + console::PlainNumber(most) + "!");
+    }
+    s.ComputerCount = computers;
+    s.CountryCount = s.HumanCount + s.ComputerCount;
+    if (s.CountryCount >= 2) return;
+    ShowNotice(con, "You Must Have at Least 2 Countries !");
+  }
+}
+
+void AskHumanNames(Game& game) {
+  Console& con = game.con;
+  RuleRowSix(con, '-');
+  for (int i = 1; i <= HumanCountOf(game); ++i) {
+    ClearLineFrom(con, 3, 1);
+    console::PrintText(con, "Name of HUMAN Country #");
+    console::PrintNumber(con, i);
+    console::PrintText(con, " :  ");
+    console::AskText(con, 10, false);
+    game.CountryNames[static_cast<size_t>(i)] = con.prompt.TextBuffer;
+  }
+}
+
+std::string DefaultComputerName(Game& game, int row) {
+  const auto first = static_cast<size_t>(RandomUpTo(game, 5)) - 1;
+  const auto second = static_cast<size_t>(RandomUpTo(game, 5)) - 1;
+  return std::string(NameSyllables[0][first]) + NameSyllables[1][second] +
+         static_cast<char>('0' + row);
+}
+
+void AskComputerCountry(Game& game, int j) {
+  Console& con = game.con;
+  const int row = HumanCountOf(game) + j;
+  ClearLineFrom(con, 3, 1);
+  console::PrintText(con, "Name of COMPUTER country #");
+  console::PrintNumber(con, j);
+  console::PrintText(con, ": ");
+  con.prompt.TextBuffer = DefaultComputerName(game, row);
+  console::AskText(con, 10, true);
+  game.CountryNames[static_cast<size_t>(row)] = con.prompt.TextBuffer;
+  ClearLineFrom(con, 4, 1);
+  console::PrintText(con, "Choose :    <1> Defensive, <2> Regular, or <3> Agressive ? ");
+  con.prompt.TextBuffer = "2";
+  console::AskDigits(con, 1, true);
+  game.StartStrategy[static_cast<size_t>(row)] = con.prompt.EntryInteger - 2;
+  ClearLineFrom(con, 4, 1);
+}
+
+void AskComputerCountries(Game& game) {
+  RuleRowSix(game.con, '=');
+  for (int j = 1; j <= static_cast<int>(game.state.ComputerCount); ++j) AskComputerCountry(game, j);
+}
+
+void NewGameDialogue(Game& game) {
+  Console& con = game.con;
+  AskOnRowThree(con, "Would you like to Customize ? ");
+  if (Confirmed(con)) CustomizeScreen(game);
+  AskCountryCounts(game);
+  CreateTables(game);
+  if (game.state.HumanCount > 0) AskHumanNames(game);
+  if (game.state.ComputerCount > 0) AskComputerCountries(game);
+  FillNewGame(game);
+}
+
+}  // namespace
+
+void RunStartup(Game& game) {
+  Console& con = game.con;
+  Normal(con);
+  console::ClearScreen(con);
+  ShowTitleScreen(con);
+  DrawDialogueFrame(con);
+  if (WantsSavedGame(con)) {
+    RestoreSavedGame(game);
+    return;
+  }
+  NewGameDialogue(game);
+}
+
+void RebootTrapMessage(Console& con) {
+  static const std::string message = std::string(15, ' ') + std::string(15, '.') +
+                                     "I'm Sorry Olum, I can't allow you to do this right now.  "
+                                     "Exit properly" +
+                                     std::string(15, '.') + std::string(15, ' ');
+  // 130 steps of 25 ms: the message takes about three seconds to pass.
+  for (size_t k = 0; k < message.size(); ++k) {
+    console::MoveCursor(con, 20, 32);
+    console::PrintText(con, std::string_view(message).substr(k, 15));
+    console::Delay(con, platform::Millis(25));
+  }
+}
 
 }  // namespace game

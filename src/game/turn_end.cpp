@@ -1,8 +1,89 @@
+// The update that ends every country's turn, human or computer: next year's
+// treasury interest, the food ratio, the new GNP per capita, the World
+// Market buying up a cheap food offer, and the working values written back.
+#include <cmath>
+
 #include "game/cycle.hpp"
 
 namespace game {
 
-void EndCountryTurn(Game&) {}
-void StoreTurnValues(Game&) {}
+namespace {
+
+using enum CountryField;
+
+double FourthRoot(double x) {
+  return std::sqrt(std::sqrt(x));
+}
+
+// Uses the GNP per capita the turn ends with, before it grows.
+void FixTreasuryInterestRate(Game& game) {
+  const double draw = RandomUpTo(game, 5);
+  game.table(game.state.CurrentCountry, TreasuryInterestRate) =
+      static_cast<double>(game.turn.GnpPerCapita) / 1000 + draw + 1;
+}
+
+// The working FoodRatio held the food given out; one unit per inhabitant gives 1.1.
+void ComputeFoodRatio(Game& game) {
+  TurnValues& v = game.turn;
+  const double population = v.Population;
+  v.FoodRatio =
+      static_cast<float>((population / 10 + static_cast<double>(v.FoodRatio)) / population);
+}
+
+double EconomyFactor(const Game& game) {
+  const CountryTable& t = game.table;
+  const int c = game.state.CurrentCountry;
+  return std::sqrt(t(c, DefenseIndustry) / 100) * std::sqrt(t(c, AgricultureIndustry) / 100) *
+         FourthRoot(t(c, TechnologyRating) / 100) *
+         FourthRoot(static_cast<double>(game.turn.FoodRatio)) *
+         std::sqrt(75 / (t(c, CorporateTaxRate) + 35)) * std::sqrt(75 / (t(c, SalesTaxRate) + 60)) *
+         std::sqrt(60 / (t(c, ImportDutyRate) + 40)) * FourthRoot(80 / (t(c, IncomeTaxRate) + 50));
+}
+
+void GrowGnpPerCapita(Game& game, double economyFactor) {
+  TurnValues& v = game.turn;
+  const double services = std::sqrt((static_cast<double>(v.ServicesQuality) + 2) / 100);
+  const double other = game.table(game.state.CurrentCountry, OtherIndustry) / 100;
+  const double growth =
+      FourthRoot(static_cast<double>(v.GnpPerCapita) * services * other * economyFactor / 7500);
+  const double draw = RandomUpTo(game, 10);
+  v.GnpPerCapita = static_cast<float>(7500 * growth + draw);
+}
+
+// An offer below 45 plus a draw of 1 to 15 is bought whole at its asking price.
+void SellCheapFoodOffer(Game& game) {
+  const int c = game.state.CurrentCountry;
+  const double units = game.table(c, FoodOfferUnits);
+  if (units == 0) return;
+  const double draw = RandomUpTo(game, 15);
+  const double price = game.table(c, FoodOfferPrice);
+  if (price >= 45 + draw) return;
+  game.turn.Treasury = static_cast<float>(static_cast<double>(game.turn.Treasury) + units * price);
+  game.table(c, FoodOfferUnits) = 0;
+}
+
+}  // namespace
+
+void EndCountryTurn(Game& game) {
+  FixTreasuryInterestRate(game);
+  ComputeFoodRatio(game);
+  GrowGnpPerCapita(game, EconomyFactor(game));
+  SellCheapFoodOffer(game);
+  StoreTurnValues(game);
+}
+
+void StoreTurnValues(Game& game) {
+  CountryTable& t = game.table;
+  const TurnValues& v = game.turn;
+  const int c = game.state.CurrentCountry;
+  t(c, Population) = v.Population;
+  t(c, Treasury) = v.Treasury;
+  t(c, GnpPerCapita) = v.GnpPerCapita;
+  t(c, Soldiers) = v.Soldiers;
+  t(c, ArmyEfficiency) = v.ArmyEfficiency;
+  t(c, ArmyUnits) = v.ArmyUnits;
+  t(c, ServicesQuality) = v.ServicesQuality;
+  t(c, FoodRatio) = v.FoodRatio;
+}
 
 }  // namespace game
