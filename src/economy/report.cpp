@@ -1,7 +1,354 @@
+// The annual report that opens every country's turn: the year's income on
+// page 1, the population movements on page 2, then the vanishing test, the
+// credit rating and the industries' year of growth.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/prompts.hpp"
 #include "economy/economy.hpp"
+#include "game/cycle.hpp"
+#include "military/military.hpp"
 
 namespace economy {
 
-bool AnnualReport(game::Game& game) { game::LoadTurnValues(game); return true; }
+using enum game::CountryField;
+
+namespace {
+
+// The figures of one report; they live only while it runs.
+struct ReportFigures {
+  double EarningsPerHead = 0;
+  double IncomeTax = 0;
+  double CorporateTax = 0;
+  double SalesTax = 0;
+  double ImportDuty = 0;
+  double TreasuryInterest = 0;
+  double OtherIncome = 0;
+  double Subsidy = 0;
+  double Immigrants = 0;
+  double Emigrants = 0;
+  double Births = 0;
+  double Deaths = 0;
+  double Volunteers = 0;
+};
+
+constexpr double kSubsidy = 100000000;
+
+double& Cell(game::Game& game, game::CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+
+double FourthRoot(double x) {
+  return std::sqrt(std::sqrt(x));
+}
+
+const std::string& CountryName(const game::Game& game) {
+  return game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)];
+}
+
+void TextAt(game::Game& game, int row, int column, std::string_view text) {
+  console::MoveCursor(game.con, row, column);
+  console::PrintText(game.con, text);
+}
+
+void FormattedAt(game::Game& game, int row, int column, const std::string& picture,
+                 const std::vector<console::PictureValue>& values) {
+  console::MoveCursor(game.con, row, column);
+  console::PrintFormatted(game.con, picture, values);
+}
+
+void MoneyAt(game::Game& game, int row, int column, std::string_view label, double value) {
+  FormattedAt(game, row, column, std::string(label) + game.state.MoneyPicture, {value});
+}
+
+void CountAt(game::Game& game, int row, int column, std::string_view label, double value) {
+  FormattedAt(game, row, column, std::string(label) + game.state.CountPicture, {value});
+}
+
+void ShowTitle(game::Game& game, std::string_view suffix) {
+  game.con.prompt.TextBuffer = "Year" + console::NumberToText(static_cast<int>(game.state.Year)) +
+                               " Report for " + CountryName(game) + std::string(suffix);
+  console::TitleBar(game.con);
+}
+
+// A rating of 0 or below keeps the rate the loans screen left.
+void SetLoanInterestRate(game::Game& game) {
+  const double rating = Cell(game, CreditRating);
+  if (rating <= 0) return;
+  const double base = game.state.BaseInterestRate;
+  const double rate = base + (205 - rating) / 7;
+  Cell(game, LoanInterestRate) = rate < base ? base : rate;
+}
+
+// Row 0 holds the World Market's offer to the country whose turn it is.
+void SetWorldMarketFoodOffer(game::Game& game) {
+  const double rating = Cell(game, CreditRating);
+  const double worldPrice = game.state.WorldFoodPrice;
+  const double price = 345 - 3 * rating + worldPrice;
+  game.table(0, FoodOfferPrice) = price < worldPrice ? worldPrice : price;
+  const double u = game::RandomUpTo(game, 10000);
+  game.table(0, FoodOfferUnits) = rating > 0 ? 100 * u + 50000000 : 0;
+}
+
+double EarningsPerHead(game::Game& game) {
+  const double gnp = game.turn.GnpPerCapita;
+  const double food = game.turn.FoodRatio;
+  const double services = game.turn.ServicesQuality;
+  double earnings =
+      (gnp * Cell(game, OtherIndustry) / 100 * std::sqrt(Cell(game, DefenseIndustry) / 100) *
+           std::sqrt(Cell(game, AgricultureIndustry) / 100) +
+       10000) /
+      2;
+  const double r = game::RandomUpTo(game, 100);
+  earnings = earnings / 6 * (r + 950) / 1000;
+  if (food < 0.9f) earnings = std::sqrt(food) * earnings;
+  if (services < 100) earnings = services / 100 * earnings;
+  return earnings;
+}
+
+void ComputeTaxes(game::Game& game, ReportFigures& f) {
+  const double population = game.turn.Population;
+  const double gnp = game.turn.GnpPerCapita;
+  const double earnings = f.EarningsPerHead;
+  f.IncomeTax = population * 0.85f * earnings * Cell(game, IncomeTaxRate) / 100;
+  double r = game::RandomUpTo(game, 15);
+  f.IncomeTax = (100 + r) / 100 * f.IncomeTax;
+  r = game::RandomUpTo(game, 10);
+  f.CorporateTax = Cell(game, OtherIndustry) / 100 * earnings *
+                   std::sqrt(Cell(game, DefenseIndustry) / 100) * ((r + 45) / 100 * population) *
+                   Cell(game, CorporateTaxRate) / 100;
+  r = game::RandomUpTo(game, 30);
+  f.SalesTax = population * earnings * (r + 50) / 100 * Cell(game, SalesTaxRate) / 100;
+  r = game::RandomUpTo(game, 15);
+  f.ImportDuty =
+      gnp / 7500 * (population * 450) * (r + 85) / 100 * Cell(game, ImportDutyRate) / 100;
+}
+
+// The World Market helps small, poor, unarmed countries that still have credit.
+bool SubsidyIsDue(game::Game& game, const ReportFigures& f) {
+  const game::TurnValues& v = game.turn;
+  const double taxes = f.IncomeTax + f.CorporateTax + f.SalesTax + f.ImportDuty;
+  return Cell(game, Land) < 5000 && game.state.SubsidiesOption != 0 && v.GnpPerCapita < 7500 &&
+         v.ArmyUnits < 100 && v.Population < 800000 && taxes < 500000000 &&
+         Cell(game, CreditRating) > 0;
+}
+
+void ShowTaxes(game::Game& game, const ReportFigures& f) {
+  const auto label = [](int k) {
+    return std::string(game::TaxNames[static_cast<size_t>(k)]) + " ";
+  };
+  MoneyAt(game, 7, 26, label(1), f.IncomeTax);
+  MoneyAt(game, 8, 26, label(0), f.CorporateTax);
+  MoneyAt(game, 9, 26, label(2), f.SalesTax);
+  MoneyAt(game, 10, 26, label(3), f.ImportDuty);
+}
+
+// The subsidy joins the balance before the interest, so it earns interest at once.
+void PaySubsidyAndInterest(game::Game& game, ReportFigures& f) {
+  if (SubsidyIsDue(game, f)) {
+    f.Subsidy = kSubsidy;
+    MoneyAt(game, 5, 28, "Wrld Mrkt Subsidy   ", f.Subsidy);
+  }
+  const double balance = game.turn.Treasury;
+  MoneyAt(game, 4, 26, "Previous Balance    ", balance);
+  TextAt(game, 5, 8, "INCOME  : ");
+  game.turn.Treasury = static_cast<float>(balance + f.Subsidy);
+  f.TreasuryInterest =
+      static_cast<double>(game.turn.Treasury) * Cell(game, TreasuryInterestRate) / 100;
+  MoneyAt(game, 6, 26, "Interest on Treas.  ", f.TreasuryInterest);
+  ShowTaxes(game, f);
+}
+
+void ComputeOtherIncome(game::Game& game, ReportFigures& f) {
+  const double population = game.turn.Population;
+  const double r = game::RandomUpTo(game, 100);
+  f.OtherIncome = Cell(game, NationalAssets) / 50 + population * Cell(game, OtherIndustry) / 100 *
+                                                        Cell(game, DefenseIndustry) / 100 *
+                                                        (r + 950) / 10;
+}
+
+void CollectIncome(game::Game& game, const ReportFigures& f) {
+  const double treasury = game.turn.Treasury;
+  game.turn.Treasury =
+      static_cast<float>(treasury + f.TreasuryInterest + f.IncomeTax + f.CorporateTax + f.SalesTax +
+                         f.ImportDuty + f.OtherIncome);
+}
+
+void ShowTotalAndLoan(game::Game& game, const ReportFigures& f) {
+  MoneyAt(game, 11, 26, "Other Income        ", f.OtherIncome);
+  TextAt(game, 12, 46, "---------------");
+  TextAt(game, 13, 18, "TOTAL TREASURY   : ");
+  MoneyAt(game, 13, 46, "", game.turn.Treasury);
+  TextAt(game, 14, 46, "===============");
+  TextAt(game, 7, 2, "Interest Rates: ");
+  FormattedAt(game, 8, 2, "On Treasury   : ##.# %", {Cell(game, TreasuryInterestRate)});
+  FormattedAt(game, 9, 2, "On Loans      :###.# %", {Cell(game, LoanInterestRate)});
+  TextAt(game, 10, 2, "Current Loan  : ");
+  MoneyAt(game, 11, 5, "", Cell(game, Loan));
+}
+
+void ShowPageOne(game::Game& game, ReportFigures& f) {
+  f.EarningsPerHead = EarningsPerHead(game);
+  ComputeTaxes(game, f);
+  PaySubsidyAndInterest(game, f);
+  ComputeOtherIncome(game, f);
+  CollectIncome(game, f);
+  ShowTotalAndLoan(game, f);
+}
+
+void ComputeMigration(game::Game& game, ReportFigures& f) {
+  const game::TurnValues& v = game.turn;
+  const double population = v.Population;
+  const double gnp = v.GnpPerCapita;
+  const double land = Cell(game, Land);
+  const double services = v.ServicesQuality;
+  double r = game::RandomUpTo(game, 100);
+  double immigrants = population / 20 * std::sqrt(f.EarningsPerHead * 6 / gnp) *
+                      std::sqrt(30 / (Cell(game, IncomeTaxRate) + 10)) *
+                      std::sqrt(Cell(game, OtherIndustry) / 100) * v.FoodRatio * (land / 10000) *
+                      FourthRoot((population / 100) / (1000 + Cell(game, SoldiersDrafted))) *
+                      std::sqrt(gnp / 7500) * std::pow(1.5f, services / 100) * (r + 950) / 1000;
+  immigrants = 180 / (population / land) * immigrants;
+  f.Immigrants = std::floor((immigrants + population / 20) / 2);
+  r = game::RandomUpTo(game, 100);
+  double emigrants =
+      std::floor((population / 20) * ((population / 20) / f.Immigrants) * (r + 950) / 1000);
+  emigrants = 7500 / gnp * emigrants;
+  f.Emigrants = population < emigrants ? population : emigrants;
+}
+
+void ShowMigration(game::Game& game, const ReportFigures& f) {
+  game::TurnValues& v = game.turn;
+  const double population = v.Population;
+  CountAt(game, 4, 10, "Previous Population  : ", population + static_cast<double>(v.Soldiers));
+  CountAt(game, 6, 4, "Immigrants  :    ", f.Immigrants);
+  CountAt(game, 7, 4, "Emigrants   :    ", f.Emigrants);
+  v.Population = static_cast<float>(population + (f.Immigrants - f.Emigrants));
+}
+
+void BirthsAndDeaths(game::Game& game, ReportFigures& f) {
+  game::TurnValues& v = game.turn;
+  const double population = v.Population;
+  const double people = population + static_cast<double>(v.Soldiers);
+  const double food = v.FoodRatio;
+  const double services = v.ServicesQuality;
+  double r = game::RandomUpTo(game, 100);
+  f.Births =
+      std::floor(people / 67 * std::sqrt(food) * std::sqrt(services / 100) * (r + 950) / 1000);
+  r = game::RandomUpTo(game, 100);
+  f.Deaths = std::floor(people / 100 * std::sqrt(1 / food) / std::pow(2.0, services / 100) *
+                            (r + 950) / 1000 +
+                        population / 1000);
+  if (population + f.Births < f.Deaths) f.Deaths = population + f.Births;
+  CountAt(game, 6, 36, "Births    :    ", f.Births);
+  CountAt(game, 7, 36, "Deaths    :    ", f.Deaths);
+  v.Population = static_cast<float>(population + (f.Births - f.Deaths));
+}
+
+void TakeVolunteers(game::Game& game, ReportFigures& f) {
+  game::TurnValues& v = game.turn;
+  const double population = v.Population;
+  const double r = game::RandomUpTo(game, 50);
+  f.Volunteers = population / 1000 * (100 + r) / 100;
+  v.Soldiers = static_cast<float>(static_cast<double>(v.Soldiers) + f.Volunteers);
+  v.Population = static_cast<float>(population - f.Volunteers);
+}
+
+void ShowNewPopulation(game::Game& game, const ReportFigures& f) {
+  const game::TurnValues& v = game.turn;
+  const double population = v.Population;
+  const double soldiers = v.Soldiers;
+  CountAt(game, 9, 2, "General Population  : ", population);
+  FormattedAt(game, 9, 37, "Army Personnel  : ####,###", {soldiers});
+  CountAt(game, 10, 10, "TOTAL Population     : ", population + soldiers);
+  FormattedAt(game, 12, 4, "No. of Volunteer Soldiers  : ##,###       GNP/c  :  $##,###",
+              {f.Volunteers, static_cast<double>(v.GnpPerCapita)});
+  FormattedAt(game, 13, 5, "(Treasury  : " + game.state.MoneyPicture + ")",
+              {static_cast<double>(v.Treasury)});
+}
+
+void ShowPageTwo(game::Game& game, ReportFigures& f) {
+  ShowTitle(game, " (Page 2)");
+  ShowMigration(game, f);
+  BirthsAndDeaths(game, f);
+  TakeVolunteers(game, f);
+  ShowNewPopulation(game, f);
+}
+
+bool PopulationVanished(game::Game& game) {
+  console::MoveCursor(game.con, 16, 4);
+  const double r = game::RandomUpTo(game, 30000);
+  return 75000 + r > game.turn.Population;
+}
+
+void RemoveVanishedCountry(game::Game& game) {
+  console::Console& con = game.con;
+  console::WaitForEnter(con);
+  console::ClearScreen(con);
+  console::PrintText(con, "The VERY FEW Civilians Remaining in ");
+  console::PrintText(con, CountryName(game));
+  console::PrintText(con, " Have Decided to Leave for Greener Pastures!");
+  console::PrintText(con, CountryName(game));
+  console::PrintText(con, " Is Now Non-existent!!!");
+  military::EliminateCountry(game, game.state.CurrentCountry, true);
+  game::StoreTurnValues(game);
+}
+
+// A rating that has fallen to 0 or below is never raised here again.
+void MoveCreditRating(game::Game& game) {
+  double& rating = Cell(game, CreditRating);
+  if (rating <= 0) {
+    rating = 0;
+    return;
+  }
+  const double treasury = game.turn.Treasury;
+  const double population = game.turn.Population;
+  const double gnp = game.turn.GnpPerCapita;
+  rating = treasury / (1000 * population) - 0.9f + rating + (gnp / 750 - 10);
+  const double ceiling = std::sqrt(std::pow(2.0, gnp / 7500) * population / 1800000) * 100;
+  if (rating > ceiling) rating = ceiling;
+}
+
+void MoveIndustriesOn(game::Game& game) {
+  const double gnpShare = static_cast<double>(game.turn.GnpPerCapita) / 7500;
+  const double efficiency = game.turn.ArmyEfficiency;
+  const double technology = Cell(game, TechnologyRating);
+  const double weather = game.state.WeatherQuality;
+  const double growth = gnpShare * gnpShare * std::sqrt(20 / (Cell(game, SalesTaxRate) + 10)) *
+                        std::sqrt(50 / (Cell(game, CorporateTaxRate) + 20)) *
+                        FourthRoot(technology / 100);
+  double& defense = Cell(game, DefenseIndustry);
+  defense = std::sqrt((efficiency / 110 * growth * 100 + defense) / 200) * 100 *
+            FourthRoot((technology + Cell(game, DefensiveStrength)) / 200);
+  double& other = Cell(game, OtherIndustry);
+  other = std::sqrt((100 * growth + other) / 200) * 100;
+  double& agriculture = Cell(game, AgricultureIndustry);
+  agriculture = std::sqrt((std::sqrt(weather + 20) * growth * 10 + agriculture) / 200) * 100;
+}
+
+}  // namespace
+
+bool AnnualReport(game::Game& game) {
+  game::LoadTurnValues(game);
+  ShowTitle(game, "");
+  SetLoanInterestRate(game);
+  SetWorldMarketFoodOffer(game);
+  ReportFigures figures;
+  ShowPageOne(game, figures);
+  ComputeMigration(game, figures);
+  console::MoveCursor(game.con, 13, 5);
+  console::WaitForEnter(game.con);
+  ShowPageTwo(game, figures);
+  if (PopulationVanished(game)) {
+    RemoveVanishedCountry(game);
+    return false;
+  }
+  MoveCreditRating(game);
+  MoveIndustriesOn(game);
+  console::MoveCursor(game.con, 13, 5);
+  return true;
+}
 
 }  // namespace economy
