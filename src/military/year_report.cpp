@@ -1,7 +1,84 @@
+// The printed year report: a paper copy of the year summary.
+#include <string>
+#include <vector>
+
+#include "console/prompts.hpp"
 #include "military/military.hpp"
 
 namespace military {
 
-void PrintYearReport(game::Game&) {}
+using enum game::CountryField;
+
+namespace {
+
+constexpr int kNormalForeground = 15;
+constexpr int kBlue = 1;
+constexpr int kBlinkingRed = 20;
+
+void ShowPrinterNotReady(console::Console& con) {
+  console::MoveCursor(con, 15, 1);
+  console::ClearToLineEnd(con);
+  console::SetColor(con, kBlinkingRed, kBlue);
+  console::PrintText(con, "   >PRINTER NOT READY<");
+  console::SetColor(con, kNormalForeground, kBlue);
+  console::ShortPause(con, 3);
+  console::MoveCursor(con, 15, 1);
+  console::ClearToLineEnd(con);
+}
+
+void ShowPrinting(console::Console& con) {
+  console::MoveCursor(con, 15, 17);
+  console::ClearToLineEnd(con);
+  console::SetColor(con, kNormalForeground, kBlue);
+  console::PrintText(con, " Press <");
+  console::SetColor(con, kBlinkingRed, kBlue);
+  console::PrintText(con, "A");
+  console::SetColor(con, kNormalForeground, kBlue);
+  console::PrintText(con, "> to Abort.");
+  console::Present(con);
+}
+
+std::vector<std::string> HeaderLines(const game::Game& game) {
+  return {"--- END OF YEAR " + console::PlainNumber(int{game.state.Year}), " ",
+          "  Country     Land   Population  GNP/c  Ind. Conditions  (%)  Cr Rate   Serv.",
+          std::string(79, '-')};
+}
+
+// As the summary row, with one blank before the land and a blank after each
+// of "D:", "A:" and "O:".
+std::string CountryLine(const game::Game& game, int c) {
+  const std::string picture = "# \\       \\ ##,### " + game.state.CountPicture +
+                              "##,###  D: ### A: ### O: ### ####.# %  ###.# %";
+  const game::CountryTable& t = game.table;
+  return console::FormatPicture(
+      picture,
+      {c, game.CountryNames[static_cast<size_t>(c)], t(c, Land), t(c, Population) + t(c, Soldiers),
+       t(c, GnpPerCapita), t(c, DefenseIndustry), t(c, AgricultureIndustry), t(c, OtherIndustry),
+       t(c, CreditRating), t(c, ServicesQuality)});
+}
+
+bool AbortPressed(console::Console& con) {
+  const auto key = console::ReadKey(con);
+  return key && (key->code == 'A' || key->code == 'a');
+}
+
+}  // namespace
+
+void PrintYearReport(game::Game& game) {
+  console::Console& con = game.con;
+  if (!console::PrinterReady(con)) {
+    ShowPrinterNotReady(con);
+    return;
+  }
+  ShowPrinting(con);
+  platform::Printer& printer = con.platform->printer();
+  for (const std::string& line : HeaderLines(game)) printer.WriteLine(line);
+  for (int c = 1; c <= game::CountryCountOf(game); ++c) {
+    if (game.table(c, Eliminated) == 0) printer.WriteLine(CountryLine(game, c));
+    // The line of the country being handled is sent before the key is looked at.
+    if (AbortPressed(con)) break;
+  }
+  printer.Finish();
+}
 
 }  // namespace military

@@ -1,8 +1,122 @@
+// The end-of-year menu: continue, save, print or end.
+#include "console/prompts.hpp"
+#include "military/military.hpp"
+#include "persistence/colored_text.hpp"
 #include "persistence/persistence.hpp"
 
 namespace persistence {
 
-void EndOfYearMenu(game::Game&) {}
-void ConfirmEndOfGame(game::Game&) { throw game::ProgramEnd{0}; }
+namespace {
+
+using console::Console;
+
+enum class MenuChoice { kContinue, kSave, kPrint, kEnd };
+
+void ShowMenuLine(Console& con) {
+  ClearRowFrom(con, 15, 1);
+  console::PrintText(con, "Press <");
+  PrintInColor(con, "Enter", 30);
+  PrintInColor(con, "> to Continue,  OR  <", kNormalForeground);
+  PrintInColor(con, "S", 31);
+  PrintInColor(con, ">ave, <", kNormalForeground);
+  PrintInColor(con, "P", 31);
+  PrintInColor(con, ">rint, or <", kNormalForeground);
+  PrintInColor(con, "E", 20);
+  PrintInColor(con, ">nd.", kNormalForeground);
+}
+
+// Enter is taken as it is; any other key counts after bit 5 of its code is
+// cleared, so lower case letters act as capitals.
+MenuChoice ReadMenuChoice(Console& con) {
+  for (;;) {
+    const console::Key key = console::WaitKey(con);
+    if (key.code == platform::kEnter) {
+      console::ClearToLineEnd(con);
+      return MenuChoice::kContinue;
+    }
+    switch (key.code & ~0x20) {
+      case 'S':
+        return MenuChoice::kSave;
+      case 'P':
+        return MenuChoice::kPrint;
+      case 'E':
+        return MenuChoice::kEnd;
+      default:
+        break;
+    }
+  }
+}
+
+// After a save: returns when the players continue; E asks for confirmation.
+void AskContinueOrEnd(game::Game& game) {
+  Console& con = game.con;
+  for (;;) {
+    ClearRowFrom(con, 15, 1);
+    PrintInColor(con, "Would you like to <", kNormalForeground);
+    PrintInColor(con, "C", 31);
+    PrintInColor(con, ">ontinue, or <", kNormalForeground);
+    PrintInColor(con, "E", 28);
+    PrintInColor(con, ">nd ? ", kNormalForeground);
+    con.prompt.TextBuffer = "C";
+    console::AskText(con, 1, true);
+    const std::string& answer = con.prompt.TextBuffer;
+    if (answer == "C" || answer == "c") return;
+    if (answer == "E" || answer == "e") ConfirmEndOfGame(game);
+  }
+}
+
+// Disk or Abort; true when the game was saved and the players continue.
+bool SaveDialogue(game::Game& game) {
+  Console& con = game.con;
+  for (;;) {
+    ClearRowFrom(con, 15, 1);
+    PrintInColor(con, "<", kNormalForeground);
+    PrintInColor(con, "D", 31);
+    PrintInColor(con, ">isk, or <", kNormalForeground);
+    PrintInColor(con, "A", 31);
+    PrintInColor(con, ">bort? ", kNormalForeground);
+    con.prompt.TextBuffer = "D";
+    console::AskText(con, 1, true);
+    const std::string answer = con.prompt.TextBuffer;
+    if (answer == "A" || answer == "a") {
+      ClearRowFrom(con, 15, 1);
+      return false;
+    }
+    if (answer == "D" || answer == "d") {
+      if (!SaveGame(game)) return false;
+      AskContinueOrEnd(game);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void EndOfYearMenu(game::Game& game) {
+  for (;;) {
+    ShowMenuLine(game.con);
+    switch (ReadMenuChoice(game.con)) {
+      case MenuChoice::kContinue:
+        return;
+      case MenuChoice::kSave:
+        if (SaveDialogue(game)) return;
+        break;
+      case MenuChoice::kPrint:
+        military::PrintYearReport(game);
+        break;
+      case MenuChoice::kEnd:
+        ConfirmEndOfGame(game);
+        break;
+    }
+  }
+}
+
+void ConfirmEndOfGame(game::Game& game) {
+  Console& con = game.con;
+  ClearRowFrom(con, 15, 1);
+  console::PrintText(con, "Are you SURE that you want to End this game ? ");
+  console::AskYesNo(con);
+  if (con.prompt.EntryInteger == 1) throw game::ProgramEnd{0};
+}
 
 }  // namespace persistence

@@ -1,11 +1,109 @@
+// Saving to and restoring from the saved-game file, and the restart.
+#include "console/prompts.hpp"
+#include "persistence/colored_text.hpp"
 #include "persistence/persistence.hpp"
+#include "persistence/saved_game_file.hpp"
 
 namespace persistence {
 
-bool SaveGame(game::Game&) { return false; }
-void LoadGame(game::Game&) {}
-void RestartProgram() { throw game::ProgramRestart{}; }
-std::string SavedGameText(const game::Game&) { return {}; }
-bool ReadSavedGame(std::string_view, game::Game&) { return false; }
+namespace {
+
+using console::Console;
+
+// The first character of the answer turned to upper case by clearing bit 5
+// of its code; 0 for an empty answer.
+int AnswerLetter(const std::string& answer) {
+  return answer.empty() ? 0 : (static_cast<unsigned char>(answer[0]) & ~0x20);
+}
+
+void ShowDiskError(Console& con) {
+  console::MoveCursor(con, 16, 1);
+  PrintInColor(con, "\aDisk Error. Save not completed.", 4);
+  console::ShortPause(con, 5);
+  ClearRowFrom(con, 16, 1);
+  console::SetColor(con, kNormalForeground, kBlue);
+}
+
+// Asks "Load from Disk, or Abort" until the answer is D; A restarts.
+void AskLoadFromDisk(Console& con) {
+  for (;;) {
+    ClearRowFrom(con, 4, 1);
+    ClearRowFrom(con, 3, 1);
+    console::PrintText(con, "Load from <");
+    PrintInColor(con, "D", 31);
+    PrintInColor(con, ">isk, or <", kNormalForeground);
+    PrintInColor(con, "A", 31);
+    PrintInColor(con, ">bort ? ", kNormalForeground);
+    con.prompt.TextBuffer = "D";
+    console::AskText(con, 1, true);
+    const int answer = AnswerLetter(con.prompt.TextBuffer);
+    if (answer == 'A') RestartProgram();
+    if (answer == 'D') return;
+  }
+}
+
+enum class LoadFailure { kNone, kMissingFile, kUnreadable };
+
+LoadFailure RestoreFromFile(game::Game& game) {
+  std::string text;
+  switch (ReadWholeFile(kSavedGameFile, kMaxSavedGameBytes, text)) {
+    case FileRead::kMissing:
+      return LoadFailure::kMissingFile;
+    case FileRead::kFailed:
+      return LoadFailure::kUnreadable;
+    case FileRead::kRead:
+      break;
+  }
+  return ReadSavedGame(text, game) ? LoadFailure::kNone : LoadFailure::kUnreadable;
+}
+
+// Shows the failure and waits for Enter (returns: try again) or A (restart).
+void HandleLoadFailure(Console& con, LoadFailure failure) {
+  ClearRowFrom(con, 3, 1);
+  console::PrintText(con,
+                     failure == LoadFailure::kMissingFile
+                         ? "Can't find Save-Game file."
+                         : "An ERROR has occurred while attempting to Restore the Game...",
+                     true);
+  console::PrintText(con, "Press <");
+  PrintInColor(con, "Enter", 30);
+  PrintInColor(con, "> to try again, or <", kNormalForeground);
+  PrintInColor(con, "A", 20);
+  PrintInColor(con, "> to Abort & Restart Program.", kNormalForeground);
+  console::EndLine(con);
+  for (;;) {
+    const console::Key key = console::WaitKey(con);
+    if (key.code == platform::kEnter) return;
+    if (key.code == 'A' || key.code == 'a') RestartProgram();
+  }
+}
+
+}  // namespace
+
+bool SaveGame(game::Game& game) {
+  Console& con = game.con;
+  ClearRowFrom(con, 15, 1);
+  console::PrintText(con, "Saving ...");
+  console::Present(con);
+  if (ReplaceFile(kSavedGameFile, SavedGameText(game))) return true;
+  ShowDiskError(con);
+  return false;
+}
+
+void LoadGame(game::Game& game) {
+  Console& con = game.con;
+  for (;;) {
+    AskLoadFromDisk(con);
+    ClearRowFrom(con, 3, 1);
+    console::PrintText(con, "Loading ...", true);
+    const LoadFailure failure = RestoreFromFile(game);
+    if (failure == LoadFailure::kNone) return;
+    HandleLoadFailure(con, failure);
+  }
+}
+
+void RestartProgram() {
+  throw game::ProgramRestart{};
+}
 
 }  // namespace persistence

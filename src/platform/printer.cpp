@@ -1,18 +1,340 @@
+// Printer destinations for the year report: a parallel-port device, the
+// system's print spooler, or a text file.
 #include "platform/printer.hpp"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 
 namespace {
+
+// The status a ready printer reads: not busy, no acknowledge pending, paper
+// present, selected, no error.
+constexpr int kReadyStatus = 223;
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Descriptor() { Close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Write errors are not reported: a printer that fails while the report is
+// sent is not noticed.
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+// Opens without waiting (a FIFO without a reader, a device that is offline)
+// and then lets the writes block as usual.
+Descriptor OpenForWriting(const std::string& path, int flags) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0644));
+  if (fd.valid()) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 class NoPrinter : public Printer {
  public:
   bool Ready() override { return false; }
   void WriteLine(const std::string&) override {}
   void Finish() override {}
 };
+
+// A parallel-port printer through the Linux lp driver.
+class DevicePrinter : public Printer {
+ public:
+  explicit DevicePrinter(std::string path) : path_(std::move(path)) {}
+  bool Ready() override {
+    device_ = OpenForWriting(path_, 0);
+    int status = 0;
+    if (device_.valid() && ::ioctl(device_.get(), LPGETSTATUS, &status) == 0 &&
+        status == kReadyStatus)
+      return true;
+    device_.Close();
+    return false;
+  }
+  void WriteLine(const std::string& line) override {
+    if (device_.valid()) WriteAll(device_.get(), line + "\r\n");
+  }
+  void Finish() override { device_.Close(); }
+
+ private:
+  std::string path_;
+  Descriptor device_;
+};
+
+// A text file the report is appended to, line ends as a printer gets them.
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  bool Ready() override {
+    report_.clear();
+    file_ = OpenForWriting(path_, O_APPEND | O_CREAT);
+    return file_.valid();
+  }
+  void WriteLine(const std::string& line) override { report_ += line + "\r\n"; }
+  void Finish() override {
+    if (file_.valid()) WriteAll(file_.get(), report_);
+    file_.Close();
+    report_.clear();
+  }
+
+ private:
+  std::string path_;
+  Descriptor file_;
+  std::string report_;
+};
+
+// The children see the C locale, so that lpstat's answers can be read, and
+// SIGPIPE in its default state whatever the game has done with it.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) variables.emplace_back(*entry);
+  variables.emplace_back("LC_ALL=C");
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts the command (looked up in PATH, no shell) with the given standard
+// input and output; its standard error goes nowhere. -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, int input, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(environment);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The child's exit status, or -1 when it did not exit normally.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Pipe {
+  Descriptor read;
+  Descriptor write;
+};
+
+bool MakePipe(Pipe& pipe) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  pipe.read = Descriptor(ends[0]);
+  pipe.write = Descriptor(ends[1]);
+  return true;
+}
+
+// What the command printed, when it ran and succeeded.
+bool CommandOutput(const std::vector<std::string>& args, std::string& output) {
+  constexpr size_t kLimit = 65536;
+  Pipe pipe;
+  const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!nothing.valid() || !MakePipe(pipe)) return false;
+  const pid_t pid = Spawn(args, nothing.get(), pipe.write.get());
+  pipe.write.Close();
+  if (pid < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(pipe.read.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    if (output.size() < kLimit) output.append(buffer, static_cast<size_t>(count));
+  }
+  pipe.read.Close();
+  return WaitFor(pid) == 0;
+}
+
+// Writes to a pipe whose reader may be gone without the SIGPIPE ending the game.
+void WriteToPipe(int fd, std::string_view data) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  WriteAll(fd, data);
+  sigpending(&pending);
+  if (!alreadyPending && sigismember(&pending, SIGPIPE) == 1) {
+    const timespec noWait{};
+    ::sigtimedwait(&pipeSignal, nullptr, &noWait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Runs the command with the text on its standard input.
+void FeedCommand(const std::vector<std::string>& args, std::string_view text) {
+  Pipe pipe;
+  const Descriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!nothing.valid() || !MakePipe(pipe)) return;
+  const pid_t pid = Spawn(args, pipe.read.get(), nothing.get());
+  pipe.read.Close();
+  if (pid < 0) return;
+  WriteToPipe(pipe.write.get(), text);
+  pipe.write.Close();
+  WaitFor(pid);
+}
+
+bool IsQueueName(std::string_view name) {
+  if (name.empty() || name.front() == '-') return false;
+  for (char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_' && c != '.' && c != '@' && c != '-') return false;
+  }
+  return true;
+}
+
+// From "system default destination: NAME".
+std::string DefaultDestination(const std::string& output) {
+  constexpr std::string_view kLabel = "system default destination: ";
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(kLabel, 0) != 0) continue;
+    std::istringstream rest(line.substr(kLabel.size()));
+    std::string name;
+    rest >> name;
+    return name;
+  }
+  return {};
+}
+
+// lpstat -a answers "NAME accepting requests since ..." or "NAME not accepting ...".
+bool SaysAccepting(const std::string& output, const std::string& queue) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    std::string state;
+    words >> name >> state;
+    if (name == queue && state == "accepting") return true;
+  }
+  return false;
+}
+
+// The print spooler: the report goes to it as one job when it is complete.
+class SpoolerPrinter : public Printer {
+ public:
+  explicit SpoolerPrinter(std::string queue) : queue_(std::move(queue)) {}
+  bool Ready() override {
+    report_.clear();
+    std::string queue = queue_;
+    if (queue.empty()) {
+      std::string output;
+      if (!CommandOutput({"lpstat", "-d"}, output)) return false;
+      queue = DefaultDestination(output);
+      if (!IsQueueName(queue)) return false;
+    }
+    std::string output;
+    return CommandOutput({"lpstat", "-a", queue}, output) && SaysAccepting(output, queue);
+  }
+  void WriteLine(const std::string& line) override { report_ += line + "\n"; }
+  void Finish() override {
+    if (report_.empty()) return;
+    std::vector<std::string> args{"lp"};
+    if (!queue_.empty()) args.insert(args.end(), {"-d", queue_});
+    FeedCommand(args, report_);
+    report_.clear();
+  }
+
+ private:
+  std::string queue_;
+  std::string report_;
+};
+
+// Paths in /dev are never created as files, even while the device is absent.
+bool IsDevicePath(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) return true;
+  return path.rfind("/dev/", 0) == 0;
+}
+
 }  // namespace
 
-std::unique_ptr<Printer> MakePrinter(const std::optional<std::string>&) {
-  return std::make_unique<NoPrinter>();
+std::unique_ptr<Printer> MakePrinter(const std::optional<std::string>& destination) {
+  if (!destination) return std::make_unique<NoPrinter>();
+  const std::string& where = *destination;
+  if (where == "lp") return std::make_unique<SpoolerPrinter>("");
+  if (where.rfind("lp:", 0) == 0) {
+    const std::string queue = where.substr(3);
+    if (!IsQueueName(queue))
+      throw std::invalid_argument("bad print queue name '" + queue +
+                                  "' for --printer (letters, digits, '_', '.', '@' and '-', "
+                                  "not beginning with '-')");
+    return std::make_unique<SpoolerPrinter>(queue);
+  }
+  if (IsDevicePath(where)) return std::make_unique<DevicePrinter>(where);
+  return std::make_unique<FilePrinter>(where);
 }
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+// The pieces the menu and the saved-game dialogues are printed with.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/prompts.hpp"
+
+namespace persistence {
+
+inline constexpr int kNormalForeground = 15;
+inline constexpr int kBlue = 1;
+
+// Text in the given foreground on blue; that colour stays current.
+inline void PrintInColor(console::Console& con, std::string_view text, int foreground) {
+  console::SetColor(con, foreground, kBlue);
+  console::PrintText(con, text);
+}
+
+// Blanks the row from the column on and leaves the cursor there.
+inline void ClearRowFrom(console::Console& con, int row, int column) {
+  console::MoveCursor(con, row, column);
+  console::ClearToLineEnd(con);
+}
+
+}  // namespace persistence

@@ -1,0 +1,92 @@
+#include "persistence/saved_game_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace persistence {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Reads up to limit + 1 bytes, so that a file over the limit shows as such.
+bool ReadAll(int fd, std::size_t limit, std::string& text) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(count));
+    if (text.size() > limit) return false;
+  }
+}
+
+std::string DirectoryOf(const char* path) {
+  const std::string whole(path);
+  const std::size_t slash = whole.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return whole.substr(0, slash);
+}
+
+// Makes the rename itself durable; a failure here cannot be undone, so it is
+// not reported.
+void SyncDirectoryOf(const char* path) {
+  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes, flushes and closes the new file; every step is checked, since a
+// full disk often shows only at the flush or the close.
+bool WriteAndClose(int fd, std::string_view text) {
+  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  return written && closed;
+}
+
+}  // namespace
+
+FileRead ReadWholeFile(const char* path, std::size_t limit, std::string& text) {
+  text.clear();
+  // Non-blocking, so that a FIFO of that name cannot hang the game.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool read = regular && ReadAll(fd, limit, text);
+  ::close(fd);
+  return read ? FileRead::kRead : FileRead::kFailed;
+}
+
+std::string TemporaryNameFor(const char* path) {
+  return std::string(path) + ".tmp-" + std::to_string(::getpid());
+}
+
+bool ReplaceFile(const char* path, std::string_view text) {
+  const std::string temporary = TemporaryNameFor(path);
+  // O_EXCL: never write through a name that is already there.
+  const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (!WriteAndClose(fd, text) || ::rename(temporary.c_str(), path) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncDirectoryOf(path);
+  return true;
+}
+
+}  // namespace persistence

@@ -1,0 +1,30 @@
+// The POSIX file handling behind SaveGame and LoadGame: reading the saved
+// game whole, with a size bound, and replacing it only once the new one is
+// complete on disk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace persistence {
+
+// No saved game the game writes comes near this; anything larger is refused.
+inline constexpr std::size_t kMaxSavedGameBytes = std::size_t{1} << 20;
+
+enum class FileRead { kRead, kMissing, kFailed };
+
+// Reads a regular file of at most limit bytes. kMissing when there is no file
+// of that name; kFailed for every other problem (not a regular file, too
+// large, a read error).
+FileRead ReadWholeFile(const char* path, std::size_t limit, std::string& text);
+
+// Writes text under a temporary name beside path, flushes it to disk and
+// renames it over path. On any failure path stays as it was, the temporary
+// file is removed and the result is false.
+bool ReplaceFile(const char* path, std::string_view text);
+
+// The temporary name ReplaceFile writes to for path.
+std::string TemporaryNameFor(const char* path);
+
+}  // namespace persistence

@@ -1,0 +1,230 @@
+// SaveGame and LoadGame against the file system: the file written, a save
+// that fails without harming the previous one, and the load dialogue.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "persistence/persistence.hpp"
+#include "support/test_game.hpp"
+#include "temporary_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enum game::CountryField;
+using persistence::kSavedGameFile;
+using persistence_testing::ReadFile;
+using persistence_testing::TemporaryDirectory;
+using persistence_testing::WriteFile;
+using testing_support::TestGame;
+
+const std::string kTemporaryName = std::string(kSavedGameFile) + ".tmp-" + std::to_string(getpid());
+
+bool ScreenShowed(const platform::ScriptedPlatform& platform, const std::string& text) {
+  for (const std::string& screen : platform.transcript)
+    if (screen.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class SaveGameTest : public ::testing::Test {
+ protected:
+  SaveGameTest() : t(2, 1) {
+    t.game.state.Year = 6;
+    t.Cell(3, Land) = 12345.5;
+    t.platform.keepTranscript = true;
+  }
+  TemporaryDirectory directory;
+  TestGame t;
+};
+
+TEST_F(SaveGameTest, WritesTheSavedGameText) {
+  WriteFile(kSavedGameFile, "an older game");
+  EXPECT_TRUE(persistence::SaveGame(t.game));
+  EXPECT_EQ(ReadFile(kSavedGameFile), persistence::SavedGameText(t.game));
+  EXPECT_EQ(t.Trimmed(15), "Saving ...");
+  EXPECT_EQ(t.Trimmed(16), "");
+  // Nothing but the saved game is left in the directory.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(kSavedGameFile).permissions() & fs::perms::owner_write,
+            fs::perms::owner_write);
+}
+
+struct FailingSave {
+  const char* name;
+  std::function<void()> arrange;
+  bool nameTakenBefore;  // the temporary name is there before the save
+};
+
+// Each way of failing keeps the previous saved game, leaves no partial file
+// and shows the disk error for five seconds.
+TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousOne) {
+  const FailingSave cases[] = {
+      {"the temporary name is taken", [] { fs::create_directory(kTemporaryName); }, true},
+      {"the file cannot be written in full (file size limit)",
+       [] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 100;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       false},
+  };
+  for (const FailingSave& failure : cases) {
+    WriteFile(kSavedGameFile, "the previous game");
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    const auto previousSignal = signal(SIGXFSZ, SIG_IGN);
+    t.platform.transcript.clear();
+    const auto start = t.platform.now;
+    const int beeps = t.platform.beeps;
+
+    failure.arrange();
+    const bool saved = persistence::SaveGame(t.game);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(saved) << failure.name;
+    EXPECT_EQ(ReadFile(kSavedGameFile), "the previous game") << failure.name;
+    EXPECT_TRUE(ScreenShowed(t.platform, "Disk Error. Save not completed.")) << failure.name;
+    EXPECT_EQ(t.platform.now - start, platform::Millis(5000)) << failure.name;
+    EXPECT_EQ(t.platform.beeps, beeps + 1) << failure.name;
+    EXPECT_EQ(t.Trimmed(16), "") << failure.name;
+    EXPECT_EQ(t.game.con.screen.Foreground(), 15);
+    EXPECT_EQ(fs::exists(kTemporaryName), failure.nameTakenBefore) << failure.name;
+    fs::remove_all(kTemporaryName);
+  }
+}
+
+TEST_F(SaveGameTest, AFailedRenameRemovesThePartialFile) {
+  fs::create_directory(kSavedGameFile);
+  fs::create_directory(fs::path(kSavedGameFile) / "inside");
+  EXPECT_FALSE(persistence::SaveGame(t.game));
+  EXPECT_TRUE(fs::is_directory(fs::path(kSavedGameFile) / "inside"));
+  EXPECT_FALSE(fs::exists(kTemporaryName));
+}
+
+// A game as the start-up leaves it before LoadGame: tables for nine countries.
+class LoadGameTest : public ::testing::Test {
+ protected:
+  LoadGameTest() : saved(1, 2) {
+    saved.game.state.Year = 4;
+    saved.game.state.SubsidiesOption = 1;
+    saved.Cell(2, Treasury) = 987654321.5;
+    game.state.CountryCount = 9;
+    game.continuity.RestoringSavedGame = true;
+    game::CreateTables(game);
+    game.state.DoubleCheckOption = 1;
+    game.con.screen.SetColor(15, 1);
+    game.con.screen.Clear();
+  }
+  void WriteSavedGame() { WriteFile(kSavedGameFile, persistence::SavedGameText(saved.game)); }
+  std::string Trimmed(int row) {
+    std::string text = game.con.screen.RowText(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  const platform::Cell& CellAt(int row, int column) { return game.con.screen.CellAt(row, column); }
+
+  TemporaryDirectory directory;
+  TestGame saved;
+  platform::ScriptedPlatform platform;
+  game::Game game{platform};
+};
+
+TEST_F(LoadGameTest, RestoresTheSavedGame) {
+  WriteSavedGame();
+  platform.Type("x\rd\r");  // any answer but D or A asks again
+  persistence::LoadGame(game);
+  EXPECT_EQ(platform.pendingKeys(), 0u);
+  EXPECT_EQ(persistence::SavedGameText(game), persistence::SavedGameText(saved.game));
+  EXPECT_EQ(game.state.Year, 4);
+  EXPECT_EQ(game.state.SubsidiesOption, 1);
+  EXPECT_EQ(game.state.DoubleCheckOption, 0);
+  EXPECT_EQ(Trimmed(3), "Loading ...");
+  EXPECT_EQ(Trimmed(4), "");
+}
+
+TEST_F(LoadGameTest, TheLoadQuestionDefaultsToDisk) {
+  WriteSavedGame();
+  platform.keepTranscript = true;
+  platform.PressAt(platform::Millis(1),
+                   platform::Key{platform::kEnter});  // after the question shows
+  persistence::LoadGame(game);
+  EXPECT_EQ(game.table(2, Treasury), 987654321.5);
+  EXPECT_TRUE(ScreenShowed(platform, "Load from <D>isk, or <A>bort ? "));
+}
+
+TEST_F(LoadGameTest, AbortAtTheLoadQuestionRestarts) {
+  WriteSavedGame();
+  platform.Type("a\r");
+  EXPECT_THROW(persistence::LoadGame(game), game::ProgramRestart);
+  EXPECT_EQ(game.state.CountryCount, 9);
+}
+
+TEST_F(LoadGameTest, AMissingFileOffersRetryOrRestart) {
+  platform.Type("\r");
+  platform.Press(platform::Key{0, 72});
+  platform.Type("xA");
+  EXPECT_THROW(persistence::LoadGame(game), game::ProgramRestart);
+  EXPECT_EQ(platform.pendingKeys(), 0u);
+  EXPECT_EQ(Trimmed(3), "Can't find Save-Game file.");
+  EXPECT_EQ(Trimmed(4), "Press <Enter> to try again, or <A> to Abort & Restart Program.");
+  EXPECT_EQ(CellAt(4, 8).fg, 30);   // Enter
+  EXPECT_EQ(CellAt(4, 13).fg, 15);  // >
+  EXPECT_EQ(CellAt(4, 33).fg, 20);  // A
+  EXPECT_EQ(CellAt(4, 34).fg, 15);
+}
+
+struct BrokenFile {
+  const char* name;
+  std::function<void(const std::string&)> make;
+};
+
+TEST_F(LoadGameTest, OtherFailuresGiveTheGeneralMessage) {
+  const BrokenFile cases[] = {
+      {"wrong signature",
+       [](const std::string& text) { WriteFile(kSavedGameFile, " 654321 " + text.substr(8)); }},
+      {"truncated",
+       [](const std::string& text) { WriteFile(kSavedGameFile, text.substr(0, text.size() / 2)); }},
+      {"a directory", [](const std::string&) { fs::create_directory(kSavedGameFile); }},
+      {"too large",
+       [](const std::string& text) {
+         WriteFile(kSavedGameFile, text + std::string(1 << 20, ' '));
+       }},
+      {"a FIFO", [](const std::string&) { mkfifo(kSavedGameFile, 0644); }},
+  };
+  for (const BrokenFile& broken : cases) {
+    fs::remove_all(kSavedGameFile);
+    broken.make(persistence::SavedGameText(saved.game));
+    platform.Type("\ra");
+    EXPECT_THROW(persistence::LoadGame(game), game::ProgramRestart) << broken.name;
+    EXPECT_EQ(Trimmed(3), "An ERROR has occurred while attempting to Restore the Game...")
+        << broken.name;
+    EXPECT_EQ(game.table(1, Treasury), 0.0) << broken.name;
+  }
+}
+
+TEST_F(LoadGameTest, EnterAtTheErrorAsksTheLoadQuestionAgain) {
+  platform.Type("\r\r");
+  // The second time round the file is there.
+  bool written = false;
+  platform.autoResponder = [this, &written](const platform::Frame&) {
+    if (!written) {
+      EXPECT_EQ(Trimmed(3).substr(0, 31), "Load from <D>isk, or <A>bort ? ");
+      EXPECT_EQ(Trimmed(4), "");
+      WriteSavedGame();
+      written = true;
+    }
+    return std::optional<platform::Key>(platform::Key{platform::kEnter});
+  };
+  persistence::LoadGame(game);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(game.state.Year, 4);
+}
+
+}  // namespace
