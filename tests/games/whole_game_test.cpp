@@ -53,12 +53,17 @@ void CheckInvariants(const game::Game& g, const std::array<double, game::kRows>&
   }
 }
 
+constexpr long long kKeyLimit = 400000;
+
 Outcome PlayWholeGame(const GameCase& c, int maxYears) {
   platform::ScriptedPlatform platform;
   testing_support::ScriptNewGame(platform, c.humans, c.computers);
   testing_support::AutoPlayer player;
-  platform.autoResponder = [&player](const platform::Frame& f) { return player(f); };
-  platform.keepTranscript = true;
+  // A game that asks for far more keys than 200 years need is stuck at a prompt.
+  platform.autoResponder = [&player](const platform::Frame& f) -> std::optional<platform::Key> {
+    if (player.keys >= kKeyLimit) return std::nullopt;
+    return player(f);
+  };
   game::Game g(platform);
   g.random.Seed(c.seed);
   g.con.interruptHandler = game::RebootTrapMessage;
@@ -78,14 +83,23 @@ Outcome PlayWholeGame(const GameCase& c, int maxYears) {
   } catch (const game::ProgramEnd&) {
     outcome.ended = true;
   } catch (const platform::InputClosed&) {
-    ADD_FAILURE() << Describe(c) << ": the game stopped asking for keys";
+    ADD_FAILURE() << Describe(c) << ": stuck at a prompt after " << player.keys << " keys, year "
+                  << g.state.Year;
   }
-  if (::testing::Test::HasFailure() && !platform.transcript.empty())
-    std::cerr << "Last screen:\n" << platform.transcript.back();
+  if (::testing::Test::HasFailure()) {
+    std::cerr << "Last screen:\n";
+    for (int row = 1; row <= platform::kRows; ++row)
+      std::cerr << platform::FrameRow(platform.presented(), row) << "\n";
+  }
   return outcome;
 }
 
 class WholeGames : public ::testing::TestWithParam<GameCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<GameCase>& info) {
+  return std::to_string(info.param.humans) + "h" + std::to_string(info.param.computers) + "c_seed" +
+         std::to_string(info.param.seed);
+}
 
 TEST_P(WholeGames, PlayToAWinnerOr200YearsWithTheInvariantsHolding) {
   const GameCase c = GetParam();
@@ -101,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(AllComputer, WholeGames,
 
 INSTANTIATE_TEST_SUITE_P(WithHumans, WholeGames,
                          ::testing::Values(GameCase{2, 1, 11}, GameCase{1, 3, 12},
-                                           GameCase{9, 0, 13}));
+                                           GameCase{9, 0, 13}),
+                         CaseName);
 
 TEST(WholeGame, RunsFromTheProgramLoopToTheEnd) {
   platform::ScriptedPlatform platform;

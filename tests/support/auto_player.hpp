@@ -1,8 +1,13 @@
-// Plays every prompt the simple way: Enter takes the default; where Enter is
-// refused, "0" is typed; where that is refused too, "n" (a Yes/No question).
+// Plays every prompt the simple way: Enter takes the default; where the game
+// stays at the same prompt, the field is emptied and "0" and Enter, then "n"
+// and Enter (a Yes/No question) are tried. Where a money or food amount refuses both the default
+// and 0 (a treasury or a reserve smaller than the recommended amount), three
+// quarters of what is available is typed.
 #pragma once
 
+#include <deque>
 #include <optional>
+#include <string>
 
 #include "platform/scripted.hpp"
 
@@ -14,9 +19,10 @@ class AutoPlayer {
   long long keys = 0;
 
  private:
-  platform::Frame last_{};
-  bool haveLast_ = false;
-  int level_ = 0;
+  std::optional<double> AvailableAmount(const platform::Frame& frame) const;
+  std::string prompt_;  // the cursor's position and the text before it
+  int attempts_ = 0;    // keys sent at this prompt
+  std::deque<platform::Key> pending_;
 };
 
 // Sets up a scripted platform to answer a whole new game from the title
