@@ -34,7 +34,7 @@ void AskLoadFromDisk(Console& con) {
     PrintInColor(con, ">isk, or <", kNormalForeground);
     PrintInColor(con, "A", 31);
     PrintInColor(con, ">bort ? ", kNormalForeground);
-    con.prompt.TextBuffer = "D";
+    con.prompt.TextBuffer.assign(1, 'D');  // the default answer
     console::AskText(con, 1, true);
     const int answer = AnswerLetter(con.prompt.TextBuffer);
     if (answer == 'A') RestartProgram();
