@@ -59,7 +59,10 @@ void PrintFormatted(Console& con, std::string_view picture, const std::vector<Pi
 }
 
 void Spaces(Console& con, int n) {
-  for (int i = 0; i < n % 80; ++i) con.screen.Write(' ');
+  static const std::string kBlanks(80, ' ');
+  const int count = n % 80;
+  if (count > 0)
+    con.screen.WriteRaw(std::string_view(kBlanks).substr(0, static_cast<size_t>(count)));
 }
 
 void TabTo(Console& con, int column) {

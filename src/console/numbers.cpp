@@ -1,5 +1,6 @@
 #include "console/numbers.hpp"
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -16,10 +17,120 @@
 namespace console {
 namespace detail {
 
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// A whole number of up to 512 bits, enough for m * 5^k with a 53-bit m and k
+// up to 190, or m * 2^j up to 2^512.
+class BigWhole {
+ public:
+  explicit BigWhole(std::uint64_t value) { limbs_[0] = value; }
+  bool ShiftLeft(int bits) {
+    const int whole = bits / 64;
+    const int part = bits % 64;
+    if (used_ + whole + 1 > kLimbs) return false;
+    for (int i = used_ - 1; i >= 0; --i) {
+      const std::uint64_t limb = limbs_[i];
+      limbs_[i] = 0;
+      limbs_[i + whole] |= part == 0 ? limb : limb << part;
+      if (part != 0) limbs_[i + whole + 1] |= limb >> (64 - part);
+    }
+    used_ += whole + 1;
+    Trim();
+    return true;
+  }
+  bool Multiply(std::uint64_t factor) {
+    Wide carry = 0;
+    for (int i = 0; i < used_; ++i) {
+      const Wide product = static_cast<Wide>(limbs_[i]) * factor + carry;
+      limbs_[i] = static_cast<std::uint64_t>(product);
+      carry = product >> 64;
+    }
+    if (carry == 0) return true;
+    if (used_ == kLimbs) return false;
+    limbs_[used_++] = static_cast<std::uint64_t>(carry);
+    return true;
+  }
+  // Divides by a divisor below 2^32 and returns the remainder.
+  std::uint64_t Divide(std::uint32_t divisor) {
+    std::uint64_t remainder = 0;
+    for (int i = used_ - 1; i >= 0; --i) {
+      // Two 32-bit halves keep every division within 64 bits.
+      std::uint64_t high = (remainder << 32) | (limbs_[i] >> 32);
+      const std::uint64_t q1 = high / divisor;
+      remainder = high % divisor;
+      std::uint64_t low = (remainder << 32) | (limbs_[i] & 0xffffffffu);
+      const std::uint64_t q0 = low / divisor;
+      remainder = low % divisor;
+      limbs_[i] = (q1 << 32) | q0;
+    }
+    Trim();
+    return remainder;
+  }
+  std::string Digits() {
+    constexpr std::uint32_t kChunk = 1000000000;  // 10^9
+    char buffer[200];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    while (used_ > 0) {
+      std::uint64_t part = Divide(kChunk);
+      for (int i = 0; i < 9; ++i) {
+        *--p = static_cast<char>('0' + part % 10);
+        part /= 10;
+      }
+    }
+    while (p < end - 1 && *p == '0') ++p;
+    return std::string(p, end);
+  }
+
+ private:
+  void Trim() {
+    while (used_ > 0 && limbs_[used_ - 1] == 0) --used_;
+  }
+  static constexpr int kLimbs = 8;
+  std::array<std::uint64_t, kLimbs> limbs_{};
+  int used_ = 1;
+};
+
+// The exact expansion without printf for every value whose lowest bit stands
+// at most 190 places after the point and whose size is below 2^512: a value
+// m * 2^-k equals m * 5^k / 10^k, and m * 2^j is a whole number.
+bool QuickExactDecimal(double value, Decimal& result) {
+  int binaryExponent = 0;
+  const double fraction = std::frexp(value, &binaryExponent);
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int zeros = std::countr_zero(mantissa);
+  mantissa >>= zeros;
+  const int lowBit = binaryExponent - 53 + zeros;  // value = mantissa * 2^lowBit
+  if (lowBit < -190) return false;
+  BigWhole whole(mantissa);
+  int places = 0;
+  if (lowBit >= 0) {
+    if (!whole.ShiftLeft(lowBit)) return false;
+  } else {
+    places = -lowBit;
+    constexpr std::uint64_t kFivePower27 = 7450580596923828125ull;
+    int left = places;
+    for (; left >= 27; left -= 27)
+      if (!whole.Multiply(kFivePower27)) return false;
+    std::uint64_t rest = 1;
+    for (; left > 0; --left) rest *= 5;
+    if (!whole.Multiply(rest)) return false;
+  }
+  result.digits = whole.Digits();
+  result.exponent = static_cast<int>(result.digits.size()) - 1 - places;
+  while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
+  return true;
+}
+
+}  // namespace
+
 Decimal ExactDecimal(double value) {
   Decimal result;
   value = std::fabs(value);
   if (value == 0 || !std::isfinite(value)) return result;
+  if (QuickExactDecimal(value, result)) return result;
 
   // value = mantissa * 2^(binaryExponent - 53) with a 53-bit whole mantissa.
   // Its lowest set bit stands at 2^lowBit; the exact decimal expansion then has
@@ -116,8 +227,8 @@ std::string FloatingText(double value, int significant, char letter, bool forceE
   if (number.digits.empty()) return text + "0";
 
   const int count = static_cast<int>(number.digits.size());
-  const int first = number.exponent;        // place of the first digit
-  const int last = first - count + 1;       // place of the last significant digit
+  const int first = number.exponent;   // place of the first digit
+  const int last = first - count + 1;  // place of the last significant digit
   const bool fixed = !forceExponent && first < significant && last >= -significant;
   if (fixed) {
     if (first >= 0) {
@@ -156,14 +267,22 @@ std::string FloatingText(double value, int significant, char letter, bool forceE
 std::string NumberToText(float value) {
   return detail::FloatingText(static_cast<double>(value), 7, 'E', false);
 }
-std::string NumberToText(double value) { return detail::FloatingText(value, 16, 'D', false); }
+std::string NumberToText(double value) {
+  return detail::FloatingText(value, 16, 'D', false);
+}
 std::string NumberToText(int value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-std::string PlainNumber(float value) { return NumberToText(value) + ' '; }
-std::string PlainNumber(double value) { return NumberToText(value) + ' '; }
-std::string PlainNumber(int value) { return NumberToText(value) + ' '; }
+std::string PlainNumber(float value) {
+  return NumberToText(value) + ' ';
+}
+std::string PlainNumber(double value) {
+  return NumberToText(value) + ' ';
+}
+std::string PlainNumber(int value) {
+  return NumberToText(value) + ' ';
+}
 
 // Reads [blanks][sign]digits[.digits][(E|e|D|d)[sign]digits] as far as it goes.
 // The result is the double nearest to the decimal value read (std::from_chars,
@@ -257,6 +376,8 @@ float NormaliseThroughText(float value) {
   return static_cast<float>(read);
 }
 
-double NormaliseThroughText(double value) { return TextToNumber(NumberToText(value)); }
+double NormaliseThroughText(double value) {
+  return TextToNumber(NumberToText(value));
+}
 
 }  // namespace console

@@ -15,13 +15,15 @@ struct Field {
   enum class Kind { None, Number, Text } kind = Kind::None;
   std::size_t length = 0;  // characters of the picture the field takes
   // Number fields:
-  int width = 0;           // positions: "#", "," and "." each count one
-  int decimals = 0;        // "#" after the point
+  int width = 0;     // positions: "#", "," and "." each count one
+  int decimals = 0;  // "#" after the point
   bool point = false;
   bool commas = false;
 };
 
-bool At(std::string_view picture, std::size_t i, char c) { return i < picture.size() && picture[i] == c; }
+bool At(std::string_view picture, std::size_t i, char c) {
+  return i < picture.size() && picture[i] == c;
+}
 
 // The field starting at position `start`, or Kind::None when the character
 // there is a literal.
@@ -111,7 +113,8 @@ std::string FormatNumberField(double value, const Field& field) {
     }
     for (int j = 1; j <= field.decimals; ++j) {
       const int index = first + j;  // place -j
-      if (index >= 0 && index < count) fraction[static_cast<std::size_t>(j - 1)] = number.digits[static_cast<std::size_t>(index)];
+      if (index >= 0 && index < count)
+        fraction[static_cast<std::size_t>(j - 1)] = number.digits[static_cast<std::size_t>(index)];
     }
   }
   if (field.commas) whole = WithSeparators(whole);

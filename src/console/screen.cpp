@@ -16,8 +16,9 @@ void Screen::SetColor(int foreground, int background) {
 }
 
 void Screen::Clear() {
-  for (int r = 1; r <= kScrollBottom; ++r)
-    for (int c = 1; c <= platform::kColumns; ++c) frame_.at(r, c) = platform::Cell{' ', fg_, bg_};
+  std::array<platform::Cell, platform::kColumns> blank;
+  blank.fill(platform::Cell{' ', fg_, bg_});
+  for (int r = 0; r < kScrollBottom; ++r) frame_.cells[static_cast<size_t>(r)] = blank;
   MoveCursor(1, 1);
 }
 
@@ -101,8 +102,37 @@ void Screen::Write(uint8_t ch) {
   }
 }
 
+namespace {
+// The characters that act instead of being shown.
+constexpr bool IsControl(uint8_t ch) {
+  return ch == kBell || ch == kLineFeed || ch == kCarriageReturn ||
+         (ch >= kCursorRight && ch <= kCursorDown);
+}
+}  // namespace
+
 void Screen::WriteRaw(std::string_view text) {
-  for (char c : text) Write(static_cast<uint8_t>(c));
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto ch = static_cast<uint8_t>(text[i]);
+    if (IsControl(ch) || pastEnd_) {
+      Write(ch);
+      ++i;
+      continue;
+    }
+    // A run of shown characters goes straight into the row, up to its end.
+    auto& row = frame_.cells[static_cast<size_t>(row_ - 1)];
+    for (; i < text.size(); ++i) {
+      const auto c = static_cast<uint8_t>(text[i]);
+      if (IsControl(c)) break;
+      row[static_cast<size_t>(column_ - 1)] = platform::Cell{c, fg_, bg_};
+      if (column_ == platform::kColumns) {
+        pastEnd_ = true;
+        ++i;
+        break;
+      }
+      ++column_;
+    }
+  }
 }
 
 void Screen::WriteItem(std::string_view text) {
