@@ -16,9 +16,6 @@ struct TurnPlan {
 void ShowWaitMessage(game::Game& game);
 int TurnStrategyOf(const game::Game& game);
 
-// 2 ^ CreditRating x 100,000 + 1,000, kept finite for any rating.
-double CreditLimit(double creditRating);
-
 void SettleLoanAndTaxes(game::Game& game);
 void ManageFood(game::Game& game, TurnPlan& plan);
 void SpendOnArmyAndServices(game::Game& game, const TurnPlan& plan);

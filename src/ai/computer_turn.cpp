@@ -5,6 +5,7 @@
 #include "ai/computer_phases.hpp"
 #include "console/prompts.hpp"
 #include "economy/economy.hpp"
+#include "market/market.hpp"
 #include "military/military.hpp"
 
 namespace ai {
@@ -12,10 +13,6 @@ namespace ai {
 using enum game::CountryField;
 
 namespace {
-
-// Above this rating 2 ^ rating x 100,000 would overflow; the limit is then
-// astronomically large anyway.
-constexpr double kHighestCreditExponent = 1000;
 
 int Current(const game::Game& game) {
   return game.state.CurrentCountry;
@@ -162,10 +159,6 @@ ArmyBudget ResearchAndDefenseBudget(game::Game& game, const TurnPlan& plan) {
 
 }  // namespace
 
-double CreditLimit(double creditRating) {
-  return std::pow(2.0, std::min(creditRating, kHighestCreditExponent)) * 100000 + 1000;
-}
-
 void ShowWaitMessage(game::Game& game) {
   console::PrintText(game.con, "Please Wait a Bit...");
   console::ClearToLineEnd(game.con);
@@ -177,7 +170,7 @@ int TurnStrategyOf(const game::Game& game) {
 }
 
 void SettleLoanAndTaxes(game::Game& game) {
-  const double creditLimit = CreditLimit(Cell(game, CreditRating));
+  const double creditLimit = market::CreditLimit(Cell(game, CreditRating));
   double debt = Cell(game, Loan) + Cell(game, Loan) * Cell(game, LoanInterestRate) / 100;
   const double surplus = Money(game) - 1000 * People(game);
   const bool largeSurplus = surplus > 250 * People(game);

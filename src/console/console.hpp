@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colors.hpp"
 #include "console/numbers.hpp"
 #include "console/picture.hpp"
 #include "console/screen.hpp"

@@ -7,9 +7,6 @@ namespace console {
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-
 void Normal(Console& con) {
   SetColor(con, kNormalFg, kBlue);
 }

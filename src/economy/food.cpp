@@ -11,11 +11,11 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-constexpr int kLightRed = 12;
-constexpr int kBlinkingYellow = 30;
-constexpr int kBlinkingWhite = 31;
+using console::kBlinkingWhite;
+using console::kBlinkingYellow;
+using console::kBlue;
+using console::kLightRed;
+using console::kNormalFg;
 constexpr int kPromptRow = 16;
 constexpr int16_t kBackToMenu = 99;
 constexpr auto kReleaseMorePause = platform::Millis(300);

@@ -11,9 +11,9 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-constexpr int kBlinkingYellow = 30;
+using console::kBlinkingYellow;
+using console::kBlue;
+using console::kNormalFg;
 constexpr int kIndustryCount = 3;
 constexpr int kTaxCount = 4;
 

@@ -8,9 +8,9 @@ namespace economy {
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-constexpr int kLightRed = 12;
+using console::kBlue;
+using console::kLightRed;
+using console::kNormalFg;
 
 void ShowHeading(console::Console& con) {
   console::SetColor(con, kNormalFg, kBlue);

@@ -8,10 +8,10 @@ namespace economy {
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kLightRed = 12;
-constexpr int kBlinkingYellow = 30;
-constexpr int kBlue = 1;
+using console::kBlinkingYellow;
+using console::kBlue;
+using console::kLightRed;
+using console::kNormalFg;
 constexpr int kHighestRate = 60;
 
 double& Rate(game::Game& game, int choice) {

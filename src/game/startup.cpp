@@ -13,7 +13,7 @@ namespace {
 using enum CountryField;
 using console::Console;
 
-constexpr int kBlue = 1;
+using console::kBlue;
 
 void Normal(Console& con) {
   console::SetColor(con, 15, kBlue);

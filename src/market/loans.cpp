@@ -12,9 +12,9 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-constexpr int kBlinkingYellow = 30;
+using console::kBlinkingYellow;
+using console::kBlue;
+using console::kNormalFg;
 
 // The figures of one visit to the loans screen.
 struct LoanVisit {
@@ -31,14 +31,6 @@ double& Cell(LoanVisit& v, game::CountryField field) {
 }
 double Treasury(const LoanVisit& v) {
   return v.game.turn.Treasury;
-}
-
-// 2 ^ rating leaves the double range for ratings above about 1,007; holding
-// the exponent at 1,000 keeps the limit a finite amount that also survives
-// being normalised through its printed form.
-double CreditLimit(double rating) {
-  constexpr double kHighestExponent = 1000;
-  return std::pow(2.0, std::min(rating, kHighestExponent)) * 100000 + 1000;
 }
 
 // The single-precision form of an amount, as the field editor gives it.
@@ -258,6 +250,11 @@ void Repay(LoanVisit& v) {
 }
 
 }  // namespace
+
+double CreditLimit(double creditRating) {
+  constexpr double kHighestExponent = 1000;
+  return std::pow(2.0, std::min(creditRating, kHighestExponent)) * 100000 + 1000;
+}
 
 void WorldMarketLoans(game::Game& game) {
   LoanVisit v{game, game.state.CurrentCountry};

@@ -9,9 +9,9 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr int kNormalFg = 15;
-constexpr int kBlue = 1;
-constexpr int kBlinkingYellow = 30;
+using console::kBlinkingYellow;
+using console::kBlue;
+using console::kNormalFg;
 constexpr int kPromptRow = 16;
 constexpr int kFirstOrderRow = 7;
 constexpr int kMostOrders = 9;

@@ -11,8 +11,8 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr int kNormalForeground = 15;
-constexpr int kBlue = 1;
+using console::kBlue;
+using console::kNormalFg;
 constexpr int kBlinkingRed = 20;
 
 void ShowPrinterNotReady(console::Console& con) {
@@ -20,7 +20,7 @@ void ShowPrinterNotReady(console::Console& con) {
   console::ClearToLineEnd(con);
   console::SetColor(con, kBlinkingRed, kBlue);
   console::PrintText(con, "   >PRINTER NOT READY<");
-  console::SetColor(con, kNormalForeground, kBlue);
+  console::SetColor(con, kNormalFg, kBlue);
   console::ShortPause(con, 3);
   console::MoveCursor(con, 15, 1);
   console::ClearToLineEnd(con);
@@ -29,11 +29,11 @@ void ShowPrinterNotReady(console::Console& con) {
 void ShowPrinting(console::Console& con) {
   console::MoveCursor(con, 15, 17);
   console::ClearToLineEnd(con);
-  console::SetColor(con, kNormalForeground, kBlue);
+  console::SetColor(con, kNormalFg, kBlue);
   console::PrintText(con, " Press <");
   console::SetColor(con, kBlinkingRed, kBlue);
   console::PrintText(con, "A");
-  console::SetColor(con, kNormalForeground, kBlue);
+  console::SetColor(con, kNormalFg, kBlue);
   console::PrintText(con, "> to Abort.");
   console::Present(con);
 }

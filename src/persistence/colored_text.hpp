@@ -8,8 +8,8 @@
 
 namespace persistence {
 
-inline constexpr int kNormalForeground = 15;
-inline constexpr int kBlue = 1;
+using console::kBlue;
+using console::kNormalFg;
 
 // Text in the given foreground on blue; that colour stays current.
 inline void PrintInColor(console::Console& con, std::string_view text, int foreground) {

@@ -16,13 +16,13 @@ void ShowMenuLine(Console& con) {
   ClearRowFrom(con, 15, 1);
   console::PrintText(con, "Press <");
   PrintInColor(con, "Enter", 30);
-  PrintInColor(con, "> to Continue,  OR  <", kNormalForeground);
+  PrintInColor(con, "> to Continue,  OR  <", kNormalFg);
   PrintInColor(con, "S", 31);
-  PrintInColor(con, ">ave, <", kNormalForeground);
+  PrintInColor(con, ">ave, <", kNormalFg);
   PrintInColor(con, "P", 31);
-  PrintInColor(con, ">rint, or <", kNormalForeground);
+  PrintInColor(con, ">rint, or <", kNormalFg);
   PrintInColor(con, "E", 20);
-  PrintInColor(con, ">nd.", kNormalForeground);
+  PrintInColor(con, ">nd.", kNormalFg);
 }
 
 // Enter is taken as it is; any other key counts after bit 5 of its code is
@@ -52,11 +52,11 @@ void AskContinueOrEnd(game::Game& game) {
   Console& con = game.con;
   for (;;) {
     ClearRowFrom(con, 15, 1);
-    PrintInColor(con, "Would you like to <", kNormalForeground);
+    PrintInColor(con, "Would you like to <", kNormalFg);
     PrintInColor(con, "C", 31);
-    PrintInColor(con, ">ontinue, or <", kNormalForeground);
+    PrintInColor(con, ">ontinue, or <", kNormalFg);
     PrintInColor(con, "E", 28);
-    PrintInColor(con, ">nd ? ", kNormalForeground);
+    PrintInColor(con, ">nd ? ", kNormalFg);
     con.prompt.TextBuffer = "C";
     console::AskText(con, 1, true);
     const std::string& answer = con.prompt.TextBuffer;
@@ -70,11 +70,11 @@ bool SaveDialogue(game::Game& game) {
   Console& con = game.con;
   for (;;) {
     ClearRowFrom(con, 15, 1);
-    PrintInColor(con, "<", kNormalForeground);
+    PrintInColor(con, "<", kNormalFg);
     PrintInColor(con, "D", 31);
-    PrintInColor(con, ">isk, or <", kNormalForeground);
+    PrintInColor(con, ">isk, or <", kNormalFg);
     PrintInColor(con, "A", 31);
-    PrintInColor(con, ">bort? ", kNormalForeground);
+    PrintInColor(con, ">bort? ", kNormalFg);
     con.prompt.TextBuffer = "D";
     console::AskText(con, 1, true);
     const std::string answer = con.prompt.TextBuffer;

@@ -21,7 +21,7 @@ void ShowDiskError(Console& con) {
   PrintInColor(con, "\aDisk Error. Save not completed.", 4);
   console::ShortPause(con, 5);
   ClearRowFrom(con, 16, 1);
-  console::SetColor(con, kNormalForeground, kBlue);
+  console::SetColor(con, kNormalFg, kBlue);
 }
 
 // Asks "Load from Disk, or Abort" until the answer is D; A restarts.
@@ -31,9 +31,9 @@ void AskLoadFromDisk(Console& con) {
     ClearRowFrom(con, 3, 1);
     console::PrintText(con, "Load from <");
     PrintInColor(con, "D", 31);
-    PrintInColor(con, ">isk, or <", kNormalForeground);
+    PrintInColor(con, ">isk, or <", kNormalFg);
     PrintInColor(con, "A", 31);
-    PrintInColor(con, ">bort ? ", kNormalForeground);
+    PrintInColor(con, ">bort ? ", kNormalFg);
     con.prompt.TextBuffer.assign(1, 'D');  // the default answer
     console::AskText(con, 1, true);
     const int answer = AnswerLetter(con.prompt.TextBuffer);
@@ -67,9 +67,9 @@ void HandleLoadFailure(Console& con, LoadFailure failure) {
                      true);
   console::PrintText(con, "Press <");
   PrintInColor(con, "Enter", 30);
-  PrintInColor(con, "> to try again, or <", kNormalForeground);
+  PrintInColor(con, "> to try again, or <", kNormalFg);
   PrintInColor(con, "A", 20);
-  PrintInColor(con, "> to Abort & Restart Program.", kNormalForeground);
+  PrintInColor(con, "> to Abort & Restart Program.", kNormalFg);
   console::EndLine(con);
   for (;;) {
     const console::Key key = console::WaitKey(con);

@@ -6,6 +6,7 @@
 
 #include "ai/ai.hpp"
 #include "ai/computer_phases.hpp"
+#include "market/market.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -219,12 +220,12 @@ TEST_F(ComputerTurn, ModestSurplusOnlyCapsRatesAbove40AndAddsInterest) {
 }
 
 TEST(CreditLimit, IsTwoToTheRatingTimes100000Plus1000AndStaysFinite) {
-  EXPECT_EQ(ai::CreditLimit(10), 102401000);
-  EXPECT_EQ(ai::CreditLimit(100), std::pow(2.0, 100) * 100000 + 1000);
-  EXPECT_EQ(ai::CreditLimit(0), 101000);
-  EXPECT_TRUE(std::isfinite(ai::CreditLimit(1024)));
-  EXPECT_TRUE(std::isfinite(ai::CreditLimit(1e9)));
-  EXPECT_GE(ai::CreditLimit(1e9), ai::CreditLimit(1000));
+  EXPECT_EQ(market::CreditLimit(10), 102401000);
+  EXPECT_EQ(market::CreditLimit(100), std::pow(2.0, 100) * 100000 + 1000);
+  EXPECT_EQ(market::CreditLimit(0), 101000);
+  EXPECT_TRUE(std::isfinite(market::CreditLimit(1024)));
+  EXPECT_TRUE(std::isfinite(market::CreditLimit(1e9)));
+  EXPECT_GE(market::CreditLimit(1e9), market::CreditLimit(1000));
 }
 
 TEST_F(ComputerTurn, VeryHighRatingStillBorrowsAFiniteAmount) {
