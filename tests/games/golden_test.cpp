@@ -1,0 +1,82 @@
+// A catalog of year summaries for fixed seeds: any change that moves a
+// number of the game shows up as a readable diff against tests/golden/.
+// After an intended change, regenerate the files with
+//   IH_UPDATE_GOLDEN=1 build/test_games --gtest_filter='*Golden*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/cycle.hpp"
+#include "support/auto_player.hpp"
+
+namespace {
+
+constexpr int kYears = 40;
+
+// The summary screens of an all-computer game, year after year.
+std::string SummaryCatalog(int countries, uint32_t seed) {
+  platform::ScriptedPlatform platform;
+  testing_support::ScriptNewGame(platform, 0, countries);
+  testing_support::AutoPlayer player;
+  platform.autoResponder = [&player](const platform::Frame& f) { return player(f); };
+  game::Game g(platform);
+  g.random.Seed(seed);
+  std::ostringstream out;
+  try {
+    game::RunStartup(g);
+    for (int year = 0; year < kYears; ++year) {
+      game::OpenYear(g);
+      game::PlayTurns(g);
+      game::CloseYear(g);
+      for (int row = 2; row <= 4 + countries; ++row) {
+        if (row == 3) continue;  // the double rule
+        std::string text = g.con.screen.RowText(row);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out << text << "\n";
+      }
+    }
+  } catch (const game::ProgramEnd&) {
+    out << "--- the game ended in year " << g.state.Year << "\n";
+  }
+  return out.str();
+}
+
+std::string GoldenPath(const std::string& name) {
+  const char* source = std::getenv("IH_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/tests/golden/" + name;
+}
+
+struct GoldenCase {
+  int countries;
+  uint32_t seed;
+};
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, YearSummariesMatchTheCatalog) {
+  const GoldenCase c = GetParam();
+  const std::string name =
+      "computers" + std::to_string(c.countries) + "_seed" + std::to_string(c.seed) + ".txt";
+  const std::string actual = SummaryCatalog(c.countries, c.seed);
+  if (std::getenv("IH_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(GoldenPath(name), std::ios::binary) << actual;
+    GTEST_SKIP() << "wrote " << GoldenPath(name);
+  }
+  std::ifstream file(GoldenPath(name), std::ios::binary);
+  ASSERT_TRUE(file) << "missing " << GoldenPath(name);
+  std::stringstream expected;
+  expected << file.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << "the year summaries of " << name << " changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Golden,
+                         ::testing::Values(GoldenCase{3, 1}, GoldenCase{5, 2}, GoldenCase{9, 3}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return "computers" + std::to_string(info.param.countries) + "_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+}  // namespace
