@@ -69,7 +69,10 @@ TEST_P(Golden, YearSummariesMatchTheCatalog) {
   ASSERT_TRUE(file) << "missing " << GoldenPath(name);
   std::stringstream expected;
   expected << file.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "the year summaries of " << name << " changed";
+  EXPECT_EQ(actual, expected.str())
+      << "the year summaries of " << name
+      << " changed; when the change of the game's numbers is intended, regenerate the catalog "
+         "with IH_UPDATE_GOLDEN=1 test_games --gtest_filter='*Golden*'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Golden,
