@@ -188,13 +188,15 @@ bool SettingsAreSound(const game::GameState& s) {
 // Values the game never produces and that would break it. A human country
 // with a negative treasury could never leave the food screen (no amount fits
 // between 0 and a negative maximum); computer countries can end a year in
-// debt and play on.
+// debt and play on. A strategy starts between -2 and 7 and grows by one for
+// every army the World Market sends, at most once a year.
 bool RowIsSound(const game::CountryTable& table, const game::GameState& s, int row) {
   const double eliminated = table(row, Eliminated);
   const bool human = row <= s.HumanCount;
+  const double strategy = table(row, Strategy);
   return (eliminated == 0 || eliminated == 1 || eliminated == 2) &&
          (!human || table(row, Treasury) >= 0) && table(row, FoodReserve) >= 0 &&
-         table(row, TechnologyRating) < 200;
+         table(row, TechnologyRating) < 200 && strategy >= -2 && strategy <= 40000;
 }
 
 bool ReadCountry(Reader& in, int row, const game::GameState& s, std::string& name,

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/run.hpp"
 #include "persistence/persistence.hpp"
 #include "support/test_game.hpp"
 #include "temporary_directory.hpp"
@@ -225,6 +227,45 @@ TEST_F(LoadGameTest, EnterAtTheErrorAsksTheLoadQuestionAgain) {
   persistence::LoadGame(game);
   EXPECT_TRUE(written);
   EXPECT_EQ(game.state.Year, 4);
+}
+
+// What a screen shows, in short: the title screen, the load question, a
+// year's title bar, or something else.
+std::string ScreenKind(const platform::Frame& frame) {
+  if (platform::FrameRow(frame, 9).find("Quill Harbour") != std::string::npos) return "title";
+  if (platform::FrameRow(frame, 3).rfind("Load from <D>isk, or <A>bort ? ", 0) == 0) return "load";
+  const std::string bar = platform::FrameRow(frame, 2);
+  if (bar.find("Year") != std::string::npos) return bar.substr(bar.find("Year"), 7);
+  return "other";
+}
+
+// Through the program's own loop: Abort at the load question starts the
+// program again at the title screen, and the game recalled then opens the
+// year after the one it was saved in.
+TEST(ProgramLoop, AbortRestartsAtTheTitleAndARecalledGamePlaysOnNextYear) {
+  TemporaryDirectory directory;
+  TestGame saved(0, 2);
+  saved.game.state.Year = 6;
+  WriteFile(kSavedGameFile, persistence::SavedGameText(saved.game));
+  // Past the title, recall, sure; Abort at the load question; then the same
+  // again with Enter, the default Disk. Each key is given when the game asks.
+  const std::string keys = "\ry\ry\ra\r\ry\ry\r\r";
+  std::vector<std::string> asked;
+  size_t next = 0;
+  platform::ScriptedPlatform platform;
+  platform.autoResponder = [&](const platform::Frame& frame) -> std::optional<platform::Key> {
+    const std::string kind = ScreenKind(frame);
+    if (asked.empty() || asked.back() != kind) asked.push_back(kind);
+    if (next == keys.size()) return std::nullopt;
+    return platform::Key{static_cast<uint8_t>(keys[next++])};
+  };
+  app::Options options;
+  options.seed = 1;
+  // The keys run out at the first prompt of the recalled game's year.
+  EXPECT_THROW(app::RunGame(platform, options), platform::InputClosed);
+  EXPECT_EQ(next, keys.size());
+  EXPECT_EQ(asked, (std::vector<std::string>{"title", "other", "load", "title", "other", "load",
+                                             "Year  7"}));
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST_F(SavedGameTextTest, RoundTripRestoresTheSameGame) {
     t.Cell(row, Treasury) = std::fabs(t.Cell(row, Treasury));
     t.Cell(row, FoodReserve) = std::fabs(t.Cell(row, FoodReserve));
     t.Cell(row, TechnologyRating) = 199.9;
+    t.Cell(row, Strategy) = std::fmod(std::fabs(t.Cell(row, Strategy)), 9) - 2;
   }
   t.game.CountryNames[2] = "";
   t.game.CountryNames[3] = "Vuzavuzed3";
@@ -286,6 +287,8 @@ TEST_F(SavedGameTextTest, RefusesWhatItCannotTrust) {
       {"negative treasury of a human country", [](Lines& l) { l[CellLine(2, Treasury)] = "-1 "; }},
       {"negative food reserve", [](Lines& l) { l[CellLine(2, FoodReserve)] = "-.5 "; }},
       {"technology 200", [](Lines& l) { l[CellLine(1, TechnologyRating)] = " 200 "; }},
+      {"a strategy no game reaches", [](Lines& l) { l[CellLine(3, Strategy)] = " 1D+300 "; }},
+      {"a strategy below -2", [](Lines& l) { l[CellLine(3, Strategy)] = "-3 "; }},
       {"a name of 81 characters", [](Lines& l) { l[NameLine(3)] = std::string(81, 'N'); }},
       {"a second number on a value line", [](Lines& l) { l.back() += " 1 "; }},
       {"text after the last country", [](Lines& l) { l.push_back("Delta"); }},
