@@ -201,10 +201,10 @@ BattleOutcome FightForLand(game::Game& game, int attacker, int defender, double 
   outcome.defenderLosses = defending - clash.defenderLeft;
   table(defender, ArmyUnits) -= outcome.defenderLosses;
   FreeUnits(game, defender) = clash.defenderLeft;
-  const bool defenceBroken = clash.defenderLeft == 0;
-  if (defenceBroken) outcome.casualties = KillCivilians(table, defender, clash.overrun * 500);
-  if (defenceBroken)
+  if (clash.defenderLeft == 0) {
+    outcome.casualties = KillCivilians(table, defender, clash.overrun * 500);
     outcome.attackerLosses = std::min(outcome.attackerLosses + clash.overrun, sent);
+  }
   table(defender, ArmyUnits) = std::max(table(defender, ArmyUnits), 0.0);
   table(attacker, ArmyUnits) -= outcome.attackerLosses;
   TakeLand(table, attacker, defender, outcome);

@@ -209,7 +209,11 @@ TEST_P(RepaymentTest, RatingLoanAndWorldMarketOrder) {
 }
 
 // Rating 1: limit 201,000; loan 300,000 at 10 % grows to 330,000, so 129,000
-// is required. Rating 20: limit 104,857,601,000. Rating 10: limit 102,401,000.
+// is required. Rating 20: limit 104,857,601,000. Rating 10: limit 102,401,000,
+// which a loan of 110,000,000 exceeds by less than half. Rating 5: limit
+// 3,201,000 against 3,630,000 owed, with 330,000 of interest. At rating 100
+// nothing is required, and a repayment earns a share of the rating for each
+// of a third and a half of the remaining loan (plus the interest) it exceeds.
 const double kLimit20 = 104857601000.0;
 const double kLimit10 = 102401000.0;
 
@@ -244,6 +248,50 @@ INSTANTIATE_TEST_SUITE_P(Loans, RepaymentTest,
                                                          170e6,
                                                          0.0f,
                                                          1,
+                                                         0,
+                                                         0,
+                                                         0},
+                                           RepaymentCase{"NothingPaidAboveTheLimit",
+                                                         {10, 100e6, 10, 1e8f, 0, 0},
+                                                         "0\r",
+                                                         {},
+                                                         10.0 - 1 - 1 - 2 - 2,
+                                                         110e6,
+                                                         1e8f,
+                                                         1,
+                                                         0,
+                                                         0,
+                                                         0},
+                                           RepaymentCase{"PaymentAboveTheInterestCostsOne",
+                                                         {5, 3.3e6, 10, 1e8f, 0, 0},
+                                                         "400000\r",
+                                                         {},
+                                                         5.0 - 1 - 2,
+                                                         3230000,
+                                                         static_cast<float>(1e8 - 400000),
+                                                         1,
+                                                         0,
+                                                         0,
+                                                         0},
+                                           RepaymentCase{"ThirdOfTheRestPlusInterestEarnsOneShare",
+                                                         {100, 300000, 10, 1e8f, 0, 0},
+                                                         "2\r110000\r",
+                                                         {},
+                                                         100 + 110000 / 500000000.0,
+                                                         220000,
+                                                         static_cast<float>(1e8 - 110000),
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0},
+                                           RepaymentCase{"HalfOfTheRestPlusInterestEarnsTwoShares",
+                                                         {100, 300000, 10, 1e8f, 0, 0},
+                                                         "2\r150000\r",
+                                                         {},
+                                                         100 + 2 * (150000 / 500000000.0),
+                                                         180000,
+                                                         static_cast<float>(1e8 - 150000),
+                                                         0,
                                                          0,
                                                          0,
                                                          0},

@@ -244,4 +244,14 @@ TEST_F(ArmyPhaseTest, DoubleCheckHoldsThePayEntry) {
   EXPECT_DOUBLE_EQ(t.Cell(1, SoldiersDrafted), 0);
 }
 
+// A treasury of 1 makes every armed entry take a second Enter: pay and
+// maintenance do, research, defence, equipment and the draft take one.
+TEST_F(ArmyPhaseTest, DoubleCheckIsArmedOnlyForPayAndMaintenance) {
+  t.game.state.DoubleCheckOption = 1;
+  v.Treasury = 1;
+  Run("0\r\r0\r\r0\r0\r0\r7\r");
+  EXPECT_EQ(v.Treasury, 1.0f);
+  EXPECT_DOUBLE_EQ(t.Cell(1, SoldiersDrafted), 7);
+}
+
 }  // namespace
