@@ -21,6 +21,10 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
+void StripTrailingZeros(Decimal& number) {
+  while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
+}
+
 // A whole number of up to 512 bits, enough for m * 5^k with a 53-bit m and k
 // up to 190, or m * 2^j up to 2^512.
 class BigWhole {
@@ -120,7 +124,7 @@ bool QuickExactDecimal(double value, Decimal& result) {
   }
   result.digits = whole.Digits();
   result.exponent = static_cast<int>(result.digits.size()) - 1 - places;
-  while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
+  StripTrailingZeros(result);
   return true;
 }
 
@@ -159,7 +163,7 @@ Decimal ExactDecimal(double value) {
     if (*p >= '0' && *p <= '9') result.digits.push_back(*p);
   }
   result.exponent = std::atoi(e + 1);
-  while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
+  StripTrailingZeros(result);
   return result;
 }
 
@@ -174,10 +178,6 @@ void IncrementLastDigit(Decimal& number) {
   } else {
     number.digits.back() = static_cast<char>(number.digits.back() + 1);
   }
-}
-
-void StripTrailingZeros(Decimal& number) {
-  while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
 }
 
 }  // namespace

@@ -40,22 +40,22 @@ void EraseOne(Console& con) {
   con.screen.Write(kCursorLeft);
 }
 
-struct FieldPosition {
-  int row;
-  int column;
-};
-
-// Shows an amount entry through the field's picture; the cursor ends on the
-// field's first position, whatever the width the value needed.
-void RedisplayAmount(Console& con, const std::string& entry, FieldPosition start) {
+// Shows an amount entry through the field's picture and sends the cursor back
+// over what was printed, so that it stands on the field's first position
+// again; for every value that fits its picture that is as many characters 29
+// as the picture has. `dirty` is how far the field's previous display may hold
+// characters: a value wider than its picture (an overflowing default) reaches
+// beyond where the picture ends, and a narrower display after it blanks the
+// rest.
+void RedisplayAmount(Console& con, const std::string& entry, size_t& dirty) {
   const std::string& picture = con.prompt.FieldPicture;
-  MoveCursor(con, start.row, start.column);
-  if (entry.empty()) {
-    for (size_t i = 0; i <= picture.size(); ++i) con.screen.Write(' ');
-  } else {
-    con.screen.WriteRaw(FormatPicture(picture, {TextToNumber(entry)}));
-  }
-  MoveCursor(con, start.row, start.column);
+  std::string shown = entry.empty() ? std::string(picture.size() + 1, ' ')
+                                    : FormatPicture(picture, {TextToNumber(entry)});
+  const size_t drawn = entry.empty() ? 0 : shown.size();
+  if (shown.size() < dirty) shown.append(dirty - shown.size(), ' ');
+  dirty = drawn;
+  con.screen.WriteRaw(shown);
+  Back(con, shown.size());
 }
 
 // An amount typed or offered as a default, stored in single precision; a
@@ -153,7 +153,6 @@ void EditField(Console& con) {
   const bool amount = p.FieldMode == kAmountField;
   const size_t width = p.FieldWidth > 0 ? static_cast<size_t>(p.FieldWidth) : 1;
   SetColor(con, 10, kBlue);
-  const FieldPosition start{CursorRow(con), CursorColumn(con)};
   if (amount) {
     for (size_t i = 0; i < p.FieldPicture.size(); ++i) con.screen.Write(' ');
     Back(con, p.FieldPicture.size());
@@ -163,6 +162,7 @@ void EditField(Console& con) {
   }
   const std::string defaultText = p.TextBuffer;
   std::string entry;
+  size_t dirty = 0;  // the first display is all blanks
 
   for (;;) {
     const Key key = WaitKey(con);
@@ -171,15 +171,18 @@ void EditField(Console& con) {
       if (c == platform::kBackspace && !entry.empty()) {
         entry.pop_back();
         if (amount) {
-          RedisplayAmount(con, entry, start);
+          RedisplayAmount(con, entry, dirty);
         } else {
           EraseOne(con);
         }
       } else if (c == platform::kCtrlX && !entry.empty()) {
-        if (!amount)
+        if (amount) {
+          entry.clear();
+          RedisplayAmount(con, entry, dirty);
+        } else {
           for (size_t i = 0; i < entry.size(); ++i) EraseOne(con);
-        entry.clear();
-        if (amount) RedisplayAmount(con, entry, start);
+          entry.clear();
+        }
       } else if (c == platform::kEnter) {
         if (p.DoubleCheckArmed == 1) {
           p.DoubleCheckArmed = 0;
@@ -188,7 +191,7 @@ void EditField(Console& con) {
         if (entry.empty() && p.DefaultAllowed == 1) {
           entry = defaultText;
           if (amount) {
-            RedisplayAmount(con, entry, start);
+            RedisplayAmount(con, entry, dirty);
             continue;
           }
           con.screen.WriteRaw(entry);
@@ -196,7 +199,7 @@ void EditField(Console& con) {
         p.EntryAmount = 0;
         p.EntryInteger = 0;
         if (amount) {
-          RedisplayAmount(con, entry, start);
+          RedisplayAmount(con, entry, dirty);
           if (entry.empty()) continue;
           p.EntryAmount = ToSingle(TextToNumber(entry));
           p.TextBuffer = entry;
@@ -217,14 +220,14 @@ void EditField(Console& con) {
       continue;
     }
     if (p.FieldMode != kTextField) {
+      // Digits only; "-" is never taken, "." only by an amount field.
       const bool digit = c >= '0' && c <= '9';
-      if (!digit && c != '-' && c != '.') continue;
-      if (c == '-') continue;
+      if (!digit && c != '.') continue;
       if (c == '.') {
-        if (p.FieldMode == kDigitsField) continue;
+        if (!amount) continue;
         if (entry.size() + 2 < width) {
           entry += "000";
-          RedisplayAmount(con, entry, start);
+          RedisplayAmount(con, entry, dirty);
         }
         continue;
       }
@@ -232,7 +235,7 @@ void EditField(Console& con) {
     if (entry.size() >= width) continue;
     entry += static_cast<char>(c);
     if (amount) {
-      RedisplayAmount(con, entry, start);
+      RedisplayAmount(con, entry, dirty);
     } else {
       con.screen.Write(static_cast<uint8_t>(c));
     }

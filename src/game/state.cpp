@@ -46,6 +46,7 @@ void CreateTables(Game& game) {
   game.TurnOrder.fill(0);
   for (auto& row : game.ArmyThisYear) row.fill(0);
   for (auto& row : game.AttackMatrix) row.fill(0);
+  game.StartStrategy.fill(0);
   game.CountryNames.fill("");
   game.CountryNames[0] = "World Mrkt";
   s.FieldCount = 30;
@@ -70,9 +71,9 @@ void FillNewGame(Game& game) {
     for (int row = HumanCountOf(game) + 1; row <= n; ++row)
       game.table(row, Strategy) = game.StartStrategy[static_cast<size_t>(row)];
   for (int row = 1; row <= n; ++row) {
-    game.table(row, Soldiers) = 51000 + RandomUpTo(game, 1100);
-    game.table(row, ArmyEfficiency) = 80 + RandomUpTo(game, 2);
-    game.table(row, ArmyUnits) = 500 + RandomUpTo(game, 10);
+    game.table(row, Soldiers) = 51000 + static_cast<double>(RandomUpTo(game, 1100));
+    game.table(row, ArmyEfficiency) = 80 + static_cast<double>(RandomUpTo(game, 2));
+    game.table(row, ArmyUnits) = 500 + static_cast<double>(RandomUpTo(game, 10));
   }
 }
 

@@ -58,6 +58,53 @@ TEST_F(Prompts, DigitsFieldDrawsItsUnderscoresAndClearsThemOnEnter) {
   EXPECT_EQ(con.screen.Foreground(), 15);
 }
 
+// A finished text or digits entry blanks the rest of its underscores and
+// one column more, whatever it ended with.
+TEST_F(Prompts, FinishedEntryBlanksOneColumnPastTheField) {
+  struct Case {
+    int width;
+    bool defaultAllowed;
+    const char* keys;
+    const char* shown;  // columns 5 to 5 + width + 1
+  };
+  for (const Case c :
+       {Case{3, false, "4\r", "4   x"}, Case{2, false, "12\r", "12 x"}, Case{1, false, "\r", "  x"},
+        Case{1, true, "\r", "0 x"}, Case{3, true, "\r", "0   x"}}) {
+    console::MoveCursor(con, 10, 1);
+    console::PrintText(con, std::string(20, 'x'));
+    console::MoveCursor(con, 10, 5);
+    con.prompt.TextBuffer = "0";
+    backend.Type(c.keys);
+    console::AskDigits(con, c.width, c.defaultAllowed);
+    EXPECT_EQ(At(10, 5, static_cast<size_t>(c.width) + 2), c.shown) << c.keys << c.width;
+    EXPECT_EQ(con.screen.CellAt(10, 5).fg, 10);
+    EXPECT_EQ(con.screen.Foreground(), 15);
+  }
+}
+
+// The value of a text or digits entry goes through its 7-digit printed form;
+// the whole-number result rounds halves to even and only inside 16 bits.
+TEST_F(Prompts, TextEntryValueAndWholeNumber) {
+  struct Case {
+    const char* typed;
+    float amount;
+    int16_t integer;
+  };
+  for (const Case c :
+       {Case{"2.5", 2.5f, 2}, Case{"3.5", 3.5f, 4}, Case{"-2.5", -2.5f, -2},
+        Case{"32767", 32767.0f, 32767}, Case{"32767.4", 32767.4f, 0},
+        Case{"-32768", -32768.0f, -32768}, Case{"-32769", -32769.0f, 0},
+        Case{"16777217", 16777220.0f, 0}, Case{"12ab", 12.0f, 12}, Case{"ab12", 0.0f, 0}}) {
+    console::MoveCursor(con, 10, 5);
+    con.prompt.EntryInteger = 99;
+    backend.Type(std::string(c.typed) + "\r");
+    console::AskText(con, 10, false);
+    EXPECT_EQ(con.prompt.EntryAmount, c.amount) << c.typed;
+    EXPECT_EQ(con.prompt.EntryInteger, c.integer) << c.typed;
+    EXPECT_EQ(con.prompt.TextBuffer, c.typed);
+  }
+}
+
 TEST_F(Prompts, ExtendedKeysNeverReachTheField) {
   backend.Press(Key{0, 72});
   backend.Press(Key{0, 75});
@@ -133,6 +180,39 @@ TEST_F(Prompts, AmountFieldKeepsTheCursorOnItsFieldWhenTheValueOverflows) {
   EXPECT_EQ(At(10, 5, 1), "%");
 }
 
+// The redisplay goes back over what it printed, as the first blanks did: a
+// field that runs past column 80 of row 24 scrolls the screen once, when it
+// is first drawn, and stays where that left it.
+TEST_F(Prompts, AmountFieldPastTheEndOfRow24ScrollsOnlyOnce) {
+  console::MoveCursor(con, 5, 1);
+  console::PrintText(con, "marker");
+  console::MoveCursor(con, 24, 70);
+  backend.Type("5\r");
+  console::AskCount(con);
+  EXPECT_EQ(At(4, 1, 6), "marker");
+  EXPECT_EQ(At(23, 70, 11), "          5");
+  EXPECT_EQ(At(24, 1, 3), "   ");
+  EXPECT_EQ(console::CursorRow(con), 23);
+  EXPECT_EQ(console::CursorColumn(con), 70);
+}
+
+// A default wider than the picture widens the field; once the entry fits
+// again, the characters the wide form left beyond it are blanked.
+TEST_F(Prompts, AmountFieldBlanksWhatAnOverflowingDefaultLeft) {
+  console::MoveCursor(con, 10, 1);
+  console::PrintText(con, std::string(30, 'x'));
+  console::MoveCursor(con, 10, 5);
+  con.prompt.TextBuffer = " 1234567890";
+  backend.Type("\r");
+  backend.Press(Key{8});
+  backend.Type("\r");
+  console::AskCountOrDefault(con);
+  EXPECT_EQ(At(10, 5, 17), "123,456,789     x");
+  EXPECT_EQ(con.prompt.EntryAmount, 123456792.0f);
+  EXPECT_EQ(con.prompt.TextBuffer, " 123456789");
+  EXPECT_EQ(console::CursorColumn(con), 5);
+}
+
 TEST_F(Prompts, BackspaceInAnAmountFieldRedisplays) {
   backend.Type("1234");
   backend.Press(Key{8});
@@ -180,12 +260,23 @@ TEST_F(Prompts, AskYesNoYes) {
 
 TEST_F(Prompts, WaitForEnterIgnoresOtherKeysAndFlashesOnP) {
   con.prompt.TextBuffer = "Title";
+  backend.keepTranscript = true;
   backend.Type("xp\r");
   console::WaitForEnter(con);
   EXPECT_EQ(At(10, 5, 33), "Please Press <Enter> to Continue.");
   EXPECT_EQ(con.screen.CellAt(10, 19).fg, 30);
+  EXPECT_EQ(con.screen.CellAt(10, 24).fg, 15);
   EXPECT_EQ(At(13, 1, 5), "Title");
+  EXPECT_EQ(console::CursorRow(con), 13);
+  EXPECT_EQ(console::CursorColumn(con), 6);
   EXPECT_EQ(backend.pendingKeys(), 0u);
+  int flashes = 0;
+  const std::string message = "   >  PRINTER NOT  READ Y <" + std::string(16, ' ');
+  for (const std::string& screen : backend.transcript) {
+    const std::string row13 = screen.substr(12 * 81, 80);
+    if (row13.substr(9, message.size()) == message) ++flashes;
+  }
+  EXPECT_EQ(flashes, 5);
 }
 
 TEST_F(Prompts, TitleBars) {

@@ -142,6 +142,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"line feed", 5, 10, 10, 6, 1},
                       ControlCase{"carriage return", 5, 10, 13, 6, 1}));
 
+// After a character in column 80 the cursor waits past the end of its row:
+// it reports column 1 of the next row, and a control character acts from
+// there without the pending line end ever scrolling by itself.
+struct PastEndCase {
+  const char* name;
+  int row;
+  uint8_t ch;
+  int wantRow, wantColumn;  // as reported
+  int nextRow, nextColumn;  // where the following character lands
+  bool scrolled;
+};
+
+class PastTheEnd : public ::testing::TestWithParam<PastEndCase> {};
+
+TEST_P(PastTheEnd, ControlCharacterAfterAFullRow) {
+  const PastEndCase c = GetParam();
+  Screen screen;
+  screen.MoveCursor(1, 1);
+  screen.WriteRaw("top");
+  screen.MoveCursor(c.row, 1);
+  screen.WriteRaw(std::string(80, 'f'));
+  screen.Write(c.ch);
+  EXPECT_EQ(screen.CursorRow(), c.wantRow) << c.name;
+  EXPECT_EQ(screen.CursorColumn(), c.wantColumn) << c.name;
+  screen.Write('n');
+  EXPECT_EQ(Trim(screen.RowText(1)) == "top", !c.scrolled) << c.name;
+  EXPECT_EQ(screen.CellAt(c.nextRow, c.nextColumn).ch, 'n') << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PastTheEnd,
+    ::testing::Values(PastEndCase{"bell", 10, 7, 11, 1, 11, 1, false},
+                      PastEndCase{"line end", 10, 13, 11, 1, 11, 1, false},
+                      PastEndCase{"left goes back to column 80", 10, 29, 10, 80, 10, 80, false},
+                      PastEndCase{"right", 10, 28, 11, 1, 11, 1, false},
+                      PastEndCase{"up", 10, 30, 10, 1, 10, 1, false},
+                      PastEndCase{"down", 10, 31, 12, 1, 12, 1, false},
+                      PastEndCase{"line end on row 24 scrolls", 24, 10, 24, 1, 24, 1, true},
+                      PastEndCase{"up on row 24", 24, 30, 24, 1, 24, 1, false},
+                      PastEndCase{"left on row 25", 25, 29, 25, 80, 25, 80, false},
+                      PastEndCase{"up on row 25 stays", 25, 30, 24, 1, 24, 1, true}));
+
 TEST(Screen, BellRingsWithoutMovingAndControlCharactersAreNotShown) {
   Screen screen;
   screen.MoveCursor(3, 3);
