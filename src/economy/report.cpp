@@ -73,7 +73,7 @@ void ShowTitle(game::Game& game, std::string_view suffix) {
   console::TitleBar(game.con);
 }
 
-// A rating of 0 or below keeps the rate the loans screen left.
+// A rating of 0 or below leaves the rate as it stands.
 void SetLoanInterestRate(game::Game& game) {
   const double rating = Cell(game, CreditRating);
   if (rating <= 0) return;

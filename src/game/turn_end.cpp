@@ -43,9 +43,9 @@ double EconomyFactor(const Game& game) {
 void GrowGnpPerCapita(Game& game, double economyFactor) {
   TurnValues& v = game.turn;
   const double services = std::sqrt((static_cast<double>(v.ServicesQuality) + 2) / 100);
-  const double other = game.table(game.state.CurrentCountry, OtherIndustry) / 100;
-  const double growth =
-      FourthRoot(static_cast<double>(v.GnpPerCapita) * services * other * economyFactor / 7500);
+  const double other = game.table(game.state.CurrentCountry, OtherIndustry);
+  const double growth = FourthRoot(static_cast<double>(v.GnpPerCapita) * services * other / 100 *
+                                   economyFactor / 7500);
   const double draw = RandomUpTo(game, 10);
   v.GnpPerCapita = static_cast<float>(7500 * growth + draw);
 }

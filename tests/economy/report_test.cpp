@@ -14,19 +14,20 @@ namespace {
 
 using enum game::CountryField;
 
-// The thirteen draws of a report, in the order it makes them.
+// The thirteen draws of a report, in the order it makes them. No two
+// neighbours share a value, so a draw taken out of turn shows in a figure.
 struct ReportDraws {
   int offer = 1;
   int earnings = 50;
   int incomeTax = 15;
   int corporateTax = 5;
   int salesTax = 30;
-  int importDuty = 15;
-  int otherIncome = 50;
-  int immigrants = 50;
-  int emigrants = 50;
-  int births = 50;
-  int deaths = 50;
+  int importDuty = 7;
+  int otherIncome = 60;
+  int immigrants = 11;
+  int emigrants = 22;
+  int births = 33;
+  int deaths = 44;
   int volunteers = 20;
   int vanishing = 1;
 };
@@ -87,17 +88,19 @@ double StartingEarnings(double gnp) {
 }
 
 TEST_F(Report, PageOneShowsTheIncomeAndTheNewTreasury) {
-  ASSERT_TRUE(Play());
+  const ReportDraws d;
+  ASSERT_TRUE(Play(d));
   const double population = 1750000;
   const double earnings = StartingEarnings(7500);
   double income = population * 0.85f * earnings * 30 / 100;
-  income = (100 + 15) / 100.0 * income;
-  const double corporate =
-      100.0 / 100 * earnings * std::sqrt(100.0 / 100) * ((5 + 45) / 100.0 * population) * 40 / 100;
-  const double sales = population * earnings * (30 + 50) / 100.0 * 10 / 100;
-  const double duty = 7500.0 / 7500 * (population * 450) * (15 + 85) / 100.0 * 15 / 100;
+  income = (100.0 + d.incomeTax) / 100 * income;
+  const double corporate = 100.0 / 100 * earnings * std::sqrt(100.0 / 100) *
+                           ((d.corporateTax + 45.0) / 100 * population) * 40 / 100;
+  const double sales = population * earnings * (d.salesTax + 50.0) / 100 * 10 / 100;
+  const double duty = 7500.0 / 7500 * (population * 450) * (d.importDuty + 85.0) / 100 * 15 / 100;
   const double interest = 100000000.0 * 14 / 100;
-  const double other = 100000000.0 / 50 + population * 100 / 100 * 100 / 100 * (50 + 950) / 10.0;
+  const double other =
+      100000000.0 / 50 + population * 100 / 100 * 100 / 100 * (d.otherIncome + 950.0) / 10;
   const float treasury =
       static_cast<float>(100000000.0 + interest + income + corporate + sales + duty + other);
 
@@ -256,25 +259,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportCreditTerms,
 // GNP 7,000 makes the emigrants fractional: the floor comes before the factor.
 TEST_F(Report, PageTwoShowsThePopulationMovements) {
   Cell(GnpPerCapita) = 7000;
-  ASSERT_TRUE(Play());
+  const ReportDraws d;
+  ASSERT_TRUE(Play(d));
   const double gnp = 7000;
   const double start = 1750000;
   const double earnings = StartingEarnings(gnp);
   double immigrants = start / 20 * std::sqrt(earnings * 6 / gnp) * std::sqrt(30 / (30 + 10.0)) *
                       std::sqrt(100.0 / 100) * 1.0 * (10000 / 10000.0) *
                       FourthRoot((start / 100) / (1000 + 20000.0)) * std::sqrt(gnp / 7500) *
-                      std::pow(1.5, 100 / 100.0) * (50 + 950) / 1000;
+                      std::pow(1.5, 100 / 100.0) * (d.immigrants + 950.0) / 1000;
   immigrants = 180 / (start / 10000) * immigrants;
   immigrants = std::floor((immigrants + start / 20) / 2);
-  double emigrants = std::floor((start / 20) * ((start / 20) / immigrants) * (50 + 950) / 1000);
+  double emigrants =
+      std::floor((start / 20) * ((start / 20) / immigrants) * (d.emigrants + 950.0) / 1000);
   emigrants = 7500 / gnp * emigrants;
   ASSERT_NE(emigrants, std::floor(emigrants));
   const double migrated = static_cast<float>(start + (immigrants - emigrants));
   const double people = migrated + 52000;
-  const double births = std::floor(people / 67 * 1.0 * 1.0 * (50 + 950) / 1000);
-  const double deaths = std::floor(people / 100 * 1.0 / 2.0 * (50 + 950) / 1000 + migrated / 1000);
+  const double births = std::floor(people / 67 * 1.0 * 1.0 * (d.births + 950.0) / 1000);
+  const double deaths =
+      std::floor(people / 100 * 1.0 / 2.0 * (d.deaths + 950.0) / 1000 + migrated / 1000);
   const double born = static_cast<float>(migrated + (births - deaths));
-  const double volunteers = born / 1000 * (100 + 20) / 100;
+  const double volunteers = born / 1000 * (100.0 + d.volunteers) / 100;
   const float soldiers = static_cast<float>(52000 + volunteers);
   const float population = static_cast<float>(born - volunteers);
 
