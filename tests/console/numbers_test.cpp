@@ -1,4 +1,4 @@
-// Plain number form, text to number and normalisation through text (Part 1.1).
+// Plain number form, text to number and normalisation through text.
 #include "console/numbers.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Number pictures (Part 1.1, PrintFormatted).
+// Formatted output through number pictures.
 #include "console/picture.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(FormatPictureTest, SpecificationExamples) {
       {"$###,###,###,###  ", {static_cast<double>(123456792.0f)}, "$    123,456,792  "},
       {"###,###,###  ", {12000}, "     12,000  "},
       {"\\        \\", {"Vuzavuzed3"}, "Vuzavuzed3"},
-      // Food offer row (Part 4.3): 32 characters, as the second offer of a
+      // Food offer row: 32 characters, as the second offer of a
       // row is printed from column 33.
       {"## \\        \\  ##,###,###  ### :",
        {3, "Name", 1000, 150},
