@@ -29,6 +29,12 @@ void PrintText(Console& con, std::string_view text, bool endLine) {
   if (endLine) con.screen.LineEnd();
 }
 
+void PrintHighlighted(Console& con, std::string_view text, int foreground) {
+  SetColor(con, foreground, kBlue);
+  PrintText(con, text);
+  SetColor(con, kNormalFg, kBlue);
+}
+
 void PrintNumber(Console& con, float value, bool endLine) {
   PrintText(con, PlainNumber(value), endLine);
 }

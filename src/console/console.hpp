@@ -57,6 +57,8 @@ void PrintToNextZone(Console& con);
 void PrintFormatted(Console& con, std::string_view picture, const std::vector<PictureValue>& values,
                     bool endLine = false);
 void EndLine(Console& con);
+// Text in the given foreground on blue, then back to the normal colours.
+void PrintHighlighted(Console& con, std::string_view text, int foreground);
 // Prints n modulo 80 blanks, with no fit rule.
 void Spaces(Console& con, int n);
 // Blanks up to the column (modulo 80); ends the row first when already past it.

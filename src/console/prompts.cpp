@@ -107,9 +107,7 @@ void PrinterNotReadyFlash(Console& con) {
 
 void WaitForEnter(Console& con) {
   PrintText(con, "Please Press <");
-  SetColor(con, 30, kBlue);
-  PrintText(con, "Enter");
-  SetColor(con, kNormalFg, kBlue);
+  PrintHighlighted(con, "Enter", kBlinkingYellow);
   PrintText(con, "> to Continue.");
   for (;;) {
     const Key key = WaitKey(con);

@@ -75,9 +75,7 @@ int16_t AskIndustry(game::Game& game, const SubsidyVisit& visit) {
   console::ClearToLineEnd(con);
   // Too long for the rest of row 12: it starts row 13.
   console::PrintText(con, "Type the Number of that Industry,  otherwise just <");
-  console::SetColor(con, kBlinkingYellow, kBlue);
-  console::PrintText(con, "Enter");
-  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, ">  :  ");
   console::AskDigitOrZero(con);
   return con.prompt.EntryInteger;

@@ -73,9 +73,7 @@ void AskChoice(game::Game& game) {
   console::MoveCursor(con, 7, 1);
   console::PrintText(con, std::string(1, static_cast<char>(console::kCursorUp)) +
                               "Input the Proper Number to Change, or <");
-  console::SetColor(con, kBlinkingYellow, kBlue);
-  console::PrintText(con, "Enter");
-  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, ">  :  ");
   console::AskDigitOrZero(con);
 }

@@ -99,9 +99,7 @@ int AskChoice(LoanVisit& v) {
   do {
     console::MoveCursor(con, 11, 33);
     console::PrintText(con, "Choose  :   <1> Take More loan, or <2> Pay Back, or <");
-    console::SetColor(con, kBlinkingYellow, kBlue);
-    console::PrintText(con, "Enter");
-    console::SetColor(con, kNormalFg, kBlue);
+    console::PrintHighlighted(con, "Enter", kBlinkingYellow);
     console::PrintText(con, ">  :  ");
     console::AskDigitOrZero(con);
   } while (con.prompt.EntryInteger > 2);

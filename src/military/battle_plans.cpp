@@ -57,9 +57,7 @@ int AskTarget(game::Game& game) {
   console::Console& con = game.con;
   console::MoveCursor(con, kPromptRow, 1);
   console::PrintText(con, "Type the number of the Country to Attack, or <");
-  console::SetColor(con, kBlinkingYellow, kBlue);
-  console::PrintText(con, "Enter");
-  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, "> : ");
   console::AskDigitOrZero(con);
   return con.prompt.EntryInteger;

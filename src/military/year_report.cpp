@@ -11,16 +11,14 @@ using enum game::CountryField;
 
 namespace {
 
+using console::kBlinkingRed;
 using console::kBlue;
 using console::kNormalFg;
-constexpr int kBlinkingRed = 20;
 
 void ShowPrinterNotReady(console::Console& con) {
   console::MoveCursor(con, 15, 1);
   console::ClearToLineEnd(con);
-  console::SetColor(con, kBlinkingRed, kBlue);
-  console::PrintText(con, "   >PRINTER NOT READY<");
-  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintHighlighted(con, "   >PRINTER NOT READY<", kBlinkingRed);
   console::ShortPause(con, 3);
   console::MoveCursor(con, 15, 1);
   console::ClearToLineEnd(con);
@@ -31,9 +29,7 @@ void ShowPrinting(console::Console& con) {
   console::ClearToLineEnd(con);
   console::SetColor(con, kNormalFg, kBlue);
   console::PrintText(con, " Press <");
-  console::SetColor(con, kBlinkingRed, kBlue);
-  console::PrintText(con, "A");
-  console::SetColor(con, kNormalFg, kBlue);
+  console::PrintHighlighted(con, "A", kBlinkingRed);
   console::PrintText(con, "> to Abort.");
   console::Present(con);
 }
