@@ -218,11 +218,24 @@ TEST(NormaliseThroughTextTest, NonFiniteGivesAFiniteValue) {
   EXPECT_EQ(NormaliseThroughText(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
+// The digits of glibc's printf at a precision that is certainly exact (every
+// double has fewer than 770 significant digits).
+detail::Decimal PrintfDecimal(double value) {
+  static char buffer[1300];
+  std::snprintf(buffer, sizeof buffer, "%.1100e", std::fabs(value));
+  detail::Decimal decimal;
+  const char* e = std::strrchr(buffer, 'e');
+  for (const char* p = buffer; p < e; ++p)
+    if (*p >= '0' && *p <= '9') decimal.digits += *p;
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  decimal.exponent = std::atoi(e + 1);
+  return decimal;
+}
+
 // The exact expansion agrees with glibc's printf at a precision that is
 // certainly exact (every double has fewer than 770 significant digits).
 TEST(ExactDecimalTest, MatchesLongPrintfExpansion) {
   std::mt19937_64 random(12345);
-  static char buffer[1300];
   for (int n = 0; n < 3000; ++n) {
     double value = 0;
     do {
@@ -234,15 +247,25 @@ TEST(ExactDecimalTest, MatchesLongPrintfExpansion) {
       value = std::ldexp(static_cast<double>(random() % 100000000),
                          static_cast<int>(random() % 60) - 30);
     if (value == 0 || !std::isfinite(value)) continue;
-    std::snprintf(buffer, sizeof buffer, "%.1100e", std::fabs(value));
-    std::string digits;
-    const char* e = std::strrchr(buffer, 'e');
-    for (const char* p = buffer; p < e; ++p)
-      if (*p >= '0' && *p <= '9') digits += *p;
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    const detail::Decimal expected = PrintfDecimal(value);
     const detail::Decimal exact = detail::ExactDecimal(value);
-    ASSERT_EQ(exact.digits, digits) << value;
-    ASSERT_EQ(exact.exponent, std::atoi(e + 1)) << value;
+    ASSERT_EQ(exact.digits, expected.digits) << value;
+    ASSERT_EQ(exact.exponent, expected.exponent) << value;
+  }
+}
+
+// The game's own range: full-mantissa doubles from 1e-12 to 1e20, whose
+// expansions are built without printf.
+TEST(ExactDecimalTest, MatchesLongPrintfExpansionInTheGamesRange) {
+  std::mt19937_64 random(2026);
+  std::uniform_real_distribution<double> mantissa(1, 10);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  for (int n = 0; n < 20000; ++n) {
+    const double value = mantissa(random) * std::pow(10.0, exponent(random));
+    const detail::Decimal expected = PrintfDecimal(value);
+    const detail::Decimal exact = detail::ExactDecimal(value);
+    ASSERT_EQ(exact.digits, expected.digits) << value;
+    ASSERT_EQ(exact.exponent, expected.exponent) << value;
   }
 }
 
