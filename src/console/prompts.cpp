@@ -298,6 +298,11 @@ void ClearToLineEnd(Console& con) {
   MoveCursor(con, row, column);
 }
 
+void ClearToLineEndAt(Console& con, int row, int column) {
+  MoveCursor(con, row, column);
+  ClearToLineEnd(con);
+}
+
 void DrawHalfRule(Console& con) {
   const int row = CursorRow(con);
   const int column = CursorColumn(con);

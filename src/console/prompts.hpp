@@ -48,6 +48,8 @@ void ArmDoubleCheck(Console& con, int16_t armed, float treasury);
 
 // Blanks columns c to 79 of the cursor's row; the cursor stays.
 void ClearToLineEnd(Console& con);
+// The same from the given row and column, where the cursor is left.
+void ClearToLineEndAt(Console& con, int row, int column);
 // 40 double-rule characters on row 14 from column 40; the cursor stays.
 void DrawHalfRule(Console& con);
 

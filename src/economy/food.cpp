@@ -30,8 +30,7 @@ const std::string& NameOf(const game::Game& game, int row) {
 
 // Starts a prompt line on row 16, cleared from column 1.
 void OpenPromptRow(console::Console& con) {
-  console::MoveCursor(con, kPromptRow, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, kPromptRow, 1);
 }
 
 // "<Enter>" with the word blinking yellow and what follows in the given colour.
@@ -74,8 +73,7 @@ void BringInHarvest(game::Game& game) {
 void ShowOffers(game::Game& game) {
   console::Console& con = game.con;
   for (int k = 0; k <= game::CountryCountOf(game); ++k) {
-    console::MoveCursor(con, 10 + k / 2, k % 2 == 0 ? 1 : 33);
-    console::ClearToLineEnd(con);
+    console::ClearToLineEndAt(con, 10 + k / 2, k % 2 == 0 ? 1 : 33);
     const double units = game.table(k, FoodOfferUnits);
     if (units > 0 && game.table(k, Eliminated) == 0)
       console::PrintFormatted(con, "## \\        \\  ##,###,###  ### :",

@@ -92,8 +92,7 @@ double AskSubsidy(game::Game& game, SubsidyVisit& visit) {
   for (;;) {
     NormaliseTreasury(game);
     visit.word = "other";
-    console::MoveCursor(con, 12, 1);
-    console::ClearToLineEnd(con);
+    console::ClearToLineEndAt(con, 12, 1);
     console::MoveCursor(con, 13, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "would you like to Subsidize it  :  ");
     console::ArmDoubleCheck(con, game.state.DoubleCheckOption, game.turn.Treasury);

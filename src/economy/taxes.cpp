@@ -78,16 +78,11 @@ void AskChoice(game::Game& game) {
   console::AskDigitOrZero(con);
 }
 
-void ClearRow(console::Console& con, int row) {
-  console::MoveCursor(con, row, 1);
-  console::ClearToLineEnd(con);
-}
-
 // The message stays on row 8 until a rate is accepted.
 int AskNewRate(game::Game& game) {
   console::Console& con = game.con;
   for (;;) {
-    ClearRow(con, 7);
+    console::ClearToLineEndAt(con, 7, 1);
     console::PrintText(con, "New Rate  :  ");
     console::AskDigits(con, 2, false);
     if (con.prompt.EntryInteger <= kHighestRate) return con.prompt.EntryInteger;
@@ -113,8 +108,8 @@ void TaxRates(game::Game& game) {
     if (choice == 0) return;
     if (choice > 4) continue;
     Rate(game, choice) = AskNewRate(game);
-    ClearRow(con, 7);
-    ClearRow(con, 8);
+    console::ClearToLineEndAt(con, 7, 1);
+    console::ClearToLineEndAt(con, 8, 1);
   }
 }
 

@@ -69,14 +69,9 @@ void RuleRowSix(Console& con, uint8_t ch) {
   console::PrintRepeated(con, ch, 80, true);
 }
 
-void ClearLineFrom(Console& con, int row, int column) {
-  console::MoveCursor(con, row, column);
-  console::ClearToLineEnd(con);
-}
-
 // Every question of the dialogue stands on row 3.
 void AskOnRowThree(Console& con, std::string_view question) {
-  ClearLineFrom(con, 3, 1);
+  console::ClearToLineEndAt(con, 3, 1);
   console::PrintText(con, question);
 }
 
@@ -87,19 +82,19 @@ bool Confirmed(Console& con) {
 
 // A refusal shown on row 5 for five seconds, or until a key is pressed.
 void ShowNotice(Console& con, std::string_view text) {
-  ClearLineFrom(con, 5, 1);
+  console::ClearToLineEndAt(con, 5, 1);
   console::PrintText(con, text);
   console::ShortPause(con, 5);
-  ClearLineFrom(con, 5, 1);
+  console::ClearToLineEndAt(con, 5, 1);
 }
 
 bool WantsSavedGame(Console& con) {
   AskOnRowThree(con, "Would you like to recall a SAVED Game ? ");
   if (!Confirmed(con)) return false;
-  ClearLineFrom(con, 4, 19);
+  console::ClearToLineEndAt(con, 4, 19);
   console::PrintText(con, "Are you Sure ?");
   if (Confirmed(con)) return true;
-  ClearLineFrom(con, 4, 19);
+  console::ClearToLineEndAt(con, 4, 19);
   return false;
 }
 
@@ -112,8 +107,8 @@ void RestoreSavedGame(Game& game) {
 }
 
 void ClearQuestionRows(Console& con) {
-  ClearLineFrom(con, 4, 1);
-  ClearLineFrom(con, 3, 1);
+  console::ClearToLineEndAt(con, 4, 1);
+  console::ClearToLineEndAt(con, 3, 1);
 }
 
 int16_t AnswerYesNo(Console& con, std::string_view question) {
@@ -162,7 +157,7 @@ void AskCountryCounts(Game& game) {
     const int most = 9 - HumanCountOf(game);
     int computers = 0;
     for (;;) {
-      ClearLineFrom(con, 4, 17);
+      console::ClearToLineEndAt(con, 4, 17);
       AskOnRowThree(con, "How Many COMPUTER Countries ? ");
       console::AskDigit(con);
       computers = con.prompt.EntryInteger;
@@ -180,7 +175,7 @@ void AskHumanNames(Game& game) {
   Console& con = game.con;
   RuleRowSix(con, '-');
   for (int i = 1; i <= HumanCountOf(game); ++i) {
-    ClearLineFrom(con, 3, 1);
+    console::ClearToLineEndAt(con, 3, 1);
     console::PrintText(con, "Name of HUMAN Country #");
     console::PrintNumber(con, i);
     console::PrintText(con, " :  ");
@@ -199,19 +194,19 @@ std::string DefaultComputerName(Game& game, int row) {
 void AskComputerCountry(Game& game, int j) {
   Console& con = game.con;
   const int row = HumanCountOf(game) + j;
-  ClearLineFrom(con, 3, 1);
+  console::ClearToLineEndAt(con, 3, 1);
   console::PrintText(con, "Name of COMPUTER country #");
   console::PrintNumber(con, j);
   console::PrintText(con, ": ");
   con.prompt.TextBuffer = DefaultComputerName(game, row);
   console::AskText(con, 10, true);
   game.CountryNames[static_cast<size_t>(row)] = con.prompt.TextBuffer;
-  ClearLineFrom(con, 4, 1);
+  console::ClearToLineEndAt(con, 4, 1);
   console::PrintText(con, "Choose :    <1> Defensive, <2> Regular, or <3> Agressive ? ");
   con.prompt.TextBuffer = "2";
   console::AskDigits(con, 1, true);
   game.StartStrategy[static_cast<size_t>(row)] = con.prompt.EntryInteger - 2;
-  ClearLineFrom(con, 4, 1);
+  console::ClearToLineEndAt(con, 4, 1);
 }
 
 void AskComputerCountries(Game& game) {

@@ -128,8 +128,7 @@ void FundResearchAndDefense(game::Game& game) {
 }
 
 void ClearUnitPriceRow(game::Game& game) {
-  console::MoveCursor(game.con, 16, 1);
-  console::ClearToLineEnd(game.con);
+  console::ClearToLineEndAt(game.con, 16, 1);
 }
 
 void FundEquipment(game::Game& game) {

@@ -25,8 +25,7 @@ double& FreeUnits(game::Game& game) {
 }
 
 void ClearPromptRow(game::Game& game) {
-  console::MoveCursor(game.con, kPromptRow, 1);
-  console::ClearToLineEnd(game.con);
+  console::ClearToLineEndAt(game.con, kPromptRow, 1);
 }
 
 void ShowHeader(game::Game& game) {
@@ -113,8 +112,7 @@ void BattlePlans(game::Game& game) {
     const int orderRow = kFirstOrderRow + orders;
     const int units = AskUnits(game, orderRow, target);
     if (units == 0) {
-      console::MoveCursor(game.con, orderRow, 1);
-      console::ClearToLineEnd(game.con);
+      console::ClearToLineEndAt(game.con, orderRow, 1);
       continue;
     }
     RecordOrder(game, orderRow, target, units);

@@ -64,17 +64,14 @@ void ShowOpeningLines(game::Game& game, int attacker, int defender, double sent,
     return;
   }
   console::Delay(con, kBattlePause);
-  console::MoveCursor(con, 4, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 4, 1);
   console::PrintText(con, "BATTLE  : ");
-  console::MoveCursor(con, 6, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 6, 1);
   console::PrintText(con, NameOf(game, attacker));
   console::PrintText(con, " On the Offence With");
   console::PrintNumber(con, sent);
   console::PrintText(con, "Units,");
-  console::MoveCursor(con, 7, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 7, 1);
   console::PrintText(con, "Against ");
   console::PrintText(con, NameOf(game, defender));
   console::PrintText(con, " With");
@@ -106,8 +103,7 @@ void ShowResults(game::Game& game, int attacker, int defender, const BattleOutco
                             {outcome.attackerLosses, shownDefenderLosses, outcome.landTaken});
     return;
   }
-  console::MoveCursor(con, 9, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 9, 1);
   console::PrintText(con, NameOf(game, attacker));
   console::PrintText(con, " Units Destroyed  : ");
   console::PrintNumber(con, outcome.attackerLosses, true);

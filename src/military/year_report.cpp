@@ -16,17 +16,14 @@ using console::kBlue;
 using console::kNormalFg;
 
 void ShowPrinterNotReady(console::Console& con) {
-  console::MoveCursor(con, 15, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 15, 1);
   console::PrintHighlighted(con, "   >PRINTER NOT READY<", kBlinkingRed);
   console::ShortPause(con, 3);
-  console::MoveCursor(con, 15, 1);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 15, 1);
 }
 
 void ShowPrinting(console::Console& con) {
-  console::MoveCursor(con, 15, 17);
-  console::ClearToLineEnd(con);
+  console::ClearToLineEndAt(con, 15, 17);
   console::SetColor(con, kNormalFg, kBlue);
   console::PrintText(con, " Press <");
   console::PrintHighlighted(con, "A", kBlinkingRed);

@@ -17,10 +17,4 @@ inline void PrintInColor(console::Console& con, std::string_view text, int foreg
   console::PrintText(con, text);
 }
 
-// Blanks the row from the column on and leaves the cursor there.
-inline void ClearRowFrom(console::Console& con, int row, int column) {
-  console::MoveCursor(con, row, column);
-  console::ClearToLineEnd(con);
-}
-
 }  // namespace persistence

@@ -13,7 +13,7 @@ using console::Console;
 enum class MenuChoice { kContinue, kSave, kPrint, kEnd };
 
 void ShowMenuLine(Console& con) {
-  ClearRowFrom(con, 15, 1);
+  console::ClearToLineEndAt(con, 15, 1);
   console::PrintText(con, "Press <");
   PrintInColor(con, "Enter", 30);
   PrintInColor(con, "> to Continue,  OR  <", kNormalFg);
@@ -51,7 +51,7 @@ MenuChoice ReadMenuChoice(Console& con) {
 void AskContinueOrEnd(game::Game& game) {
   Console& con = game.con;
   for (;;) {
-    ClearRowFrom(con, 15, 1);
+    console::ClearToLineEndAt(con, 15, 1);
     PrintInColor(con, "Would you like to <", kNormalFg);
     PrintInColor(con, "C", 31);
     PrintInColor(con, ">ontinue, or <", kNormalFg);
@@ -69,7 +69,7 @@ void AskContinueOrEnd(game::Game& game) {
 bool SaveDialogue(game::Game& game) {
   Console& con = game.con;
   for (;;) {
-    ClearRowFrom(con, 15, 1);
+    console::ClearToLineEndAt(con, 15, 1);
     PrintInColor(con, "<", kNormalFg);
     PrintInColor(con, "D", 31);
     PrintInColor(con, ">isk, or <", kNormalFg);
@@ -79,7 +79,7 @@ bool SaveDialogue(game::Game& game) {
     console::AskText(con, 1, true);
     const std::string answer = con.prompt.TextBuffer;
     if (answer == "A" || answer == "a") {
-      ClearRowFrom(con, 15, 1);
+      console::ClearToLineEndAt(con, 15, 1);
       return false;
     }
     if (answer == "D" || answer == "d") {
@@ -113,7 +113,7 @@ void EndOfYearMenu(game::Game& game) {
 
 void ConfirmEndOfGame(game::Game& game) {
   Console& con = game.con;
-  ClearRowFrom(con, 15, 1);
+  console::ClearToLineEndAt(con, 15, 1);
   console::PrintText(con, "Are you SURE that you want to End this game ? ");
   console::AskYesNo(con);
   if (con.prompt.EntryInteger == 1) throw game::ProgramEnd{0};

@@ -20,15 +20,15 @@ void ShowDiskError(Console& con) {
   console::MoveCursor(con, 16, 1);
   PrintInColor(con, "\aDisk Error. Save not completed.", 4);
   console::ShortPause(con, 5);
-  ClearRowFrom(con, 16, 1);
+  console::ClearToLineEndAt(con, 16, 1);
   console::SetColor(con, kNormalFg, kBlue);
 }
 
 // Asks "Load from Disk, or Abort" until the answer is D; A restarts.
 void AskLoadFromDisk(Console& con) {
   for (;;) {
-    ClearRowFrom(con, 4, 1);
-    ClearRowFrom(con, 3, 1);
+    console::ClearToLineEndAt(con, 4, 1);
+    console::ClearToLineEndAt(con, 3, 1);
     console::PrintText(con, "Load from <");
     PrintInColor(con, "D", 31);
     PrintInColor(con, ">isk, or <", kNormalFg);
@@ -59,7 +59,7 @@ LoadFailure RestoreFromFile(game::Game& game) {
 
 // Shows the failure and waits for Enter (returns: try again) or A (restart).
 void HandleLoadFailure(Console& con, LoadFailure failure) {
-  ClearRowFrom(con, 3, 1);
+  console::ClearToLineEndAt(con, 3, 1);
   console::PrintText(con,
                      failure == LoadFailure::kMissingFile
                          ? "Can't find Save-Game file."
@@ -82,7 +82,7 @@ void HandleLoadFailure(Console& con, LoadFailure failure) {
 
 bool SaveGame(game::Game& game) {
   Console& con = game.con;
-  ClearRowFrom(con, 15, 1);
+  console::ClearToLineEndAt(con, 15, 1);
   console::PrintText(con, "Saving ...");
   console::Present(con);
   if (ReplaceFile(kSavedGameFile, SavedGameText(game))) return true;
@@ -94,7 +94,7 @@ void LoadGame(game::Game& game) {
   Console& con = game.con;
   for (;;) {
     AskLoadFromDisk(con);
-    ClearRowFrom(con, 3, 1);
+    console::ClearToLineEndAt(con, 3, 1);
     console::PrintText(con, "Loading ...", true);
     const LoadFailure failure = RestoreFromFile(game);
     if (failure == LoadFailure::kNone) return;
