@@ -2,7 +2,7 @@
 // terminal; pauses pass at once on the virtual clock).
 #include <benchmark/benchmark.h>
 
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "platform/scripted.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/scripted.hpp"
 

@@ -1,7 +1,7 @@
 // The decisions of a country played by the program.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace ai {
 

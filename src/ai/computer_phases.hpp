@@ -2,7 +2,7 @@
 // them. Private to the ai module; the tests drive the phases one by one.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace ai {
 

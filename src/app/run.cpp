@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "game/cycle.hpp"
-#include "game/state.hpp"
+#include "flow/cycle.hpp"
+#include "model/state.hpp"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // industry screens of a human turn, and the rules the computer policy shares.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace economy {
 
@@ -21,7 +21,6 @@ void IndustryConditions(game::Game& game);
 void ComputeHarvest(game::Game& game);          // figures.Harvest
 void ComputeServicesMinimum(game::Game& game);  // figures.ServicesMinimum
 void ApplyServicesSpending(game::Game& game, double amount, double minimum);
-void NormaliseTreasury(game::Game& game);
 void ApplyIndustrySubsidy(game::Game& game, int industry, double amount);
 void AdjustIndustryConditions(game::Game& game);
 

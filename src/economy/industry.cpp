@@ -90,7 +90,7 @@ void MarkIndustry(console::Console& con, int k) {
 double AskSubsidy(game::Game& game, SubsidyVisit& visit) {
   console::Console& con = game.con;
   for (;;) {
-    NormaliseTreasury(game);
+    game::NormaliseTreasury(game);
     visit.word = "other";
     console::ClearToLineEndAt(con, 12, 1);
     console::MoveCursor(con, 13, 1);

@@ -8,7 +8,6 @@
 
 #include "console/prompts.hpp"
 #include "economy/economy.hpp"
-#include "game/cycle.hpp"
 #include "military/military.hpp"
 
 namespace economy {

@@ -47,7 +47,7 @@ void ShowStanding(game::Game& game) {
 void ShowMinimum(game::Game& game) {
   ComputeServicesMinimum(game);
   game.figures.ServicesMinimum = console::NormaliseThroughText(game.figures.ServicesMinimum);
-  NormaliseTreasury(game);
+  game::NormaliseTreasury(game);
   console::MoveCursor(game.con, 11, 1);
   console::PrintFormatted(
       game.con,
@@ -87,11 +87,6 @@ void ApplyServicesSpending(game::Game& game, double amount, double minimum) {
   v.ServicesQuality =
       static_cast<float>((v.ServicesQuality + std::sqrt(amount / minimum) * 100) / 2);
   v.Treasury = static_cast<float>(v.Treasury - amount);
-}
-
-void NormaliseTreasury(game::Game& game) {
-  const float treasury = console::NormaliseThroughText(game.turn.Treasury);
-  game.turn.Treasury = treasury < 0 ? 0 : treasury;
 }
 
 void GovernmentServices(game::Game& game) {

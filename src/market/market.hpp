@@ -2,7 +2,7 @@
 // rating and the army it sends against debtors who will not repay.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace market {
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "console/prompts.hpp"
-#include "economy/economy.hpp"
 #include "military/military.hpp"
 
 namespace military {
@@ -69,7 +68,7 @@ void ShowMinimums(game::Game& game) {
 
 // Normalises the treasury and shows it; false when it is empty.
 bool RefreshTreasury(game::Game& game) {
-  economy::NormaliseTreasury(game);
+  game::NormaliseTreasury(game);
   console::MoveCursor(game.con, 13, 1);
   console::PrintFormatted(game.con, "Current Treasury  :  " + game.state.MoneyPicture,
                           {static_cast<double>(game.turn.Treasury)});

@@ -2,7 +2,7 @@
 // of the year, eliminations and victory, the year tables and the printed report.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace military {
 
@@ -27,8 +27,5 @@ void EliminateCountry(game::Game& game, int country, bool midYear);
 int CountActiveCountries(const game::Game& game);
 int LastActiveCountry(const game::Game& game);
 
-void ShowArmyStatistics(game::Game& game);
-void YearSummary(game::Game& game);
-void PrintYearReport(game::Game& game);
 
 }  // namespace military

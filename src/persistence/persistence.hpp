@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace persistence {
 
 inline constexpr const char* kSavedGameFile = "IHGAME.DAT";
-
-void EndOfYearMenu(game::Game& game);
-void ConfirmEndOfGame(game::Game& game);  // ends the program on Yes
 
 // Writes the saved game; false (after showing the disk error) when it failed.
 bool SaveGame(game::Game& game);

@@ -1,6 +1,6 @@
 // Saving to and restoring from the saved-game file, and the restart.
 #include "console/prompts.hpp"
-#include "persistence/colored_text.hpp"
+#include "console/colored_text.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/saved_game_file.hpp"
 
@@ -9,6 +9,9 @@ namespace persistence {
 namespace {
 
 using console::Console;
+using console::kBlue;
+using console::kNormalFg;
+using console::PrintInColor;
 
 // The first character of the answer turned to upper case by clearing bit 5
 // of its code; 0 for an empty answer.

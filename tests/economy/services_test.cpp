@@ -156,7 +156,7 @@ TEST(NormaliseTreasury, KeepsSevenDigitsAndNothingNegative) {
   for (const auto& [before, after] : cases) {
     testing_support::TestGame t(1, 1);
     t.game.turn.Treasury = before;
-    economy::NormaliseTreasury(t.game);
+    game::NormaliseTreasury(t.game);
     EXPECT_EQ(t.game.turn.Treasury, after) << before;
   }
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "support/auto_player.hpp"
 
 namespace {

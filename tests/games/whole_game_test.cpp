@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/run.hpp"
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "military/military.hpp"
 #include "support/auto_player.hpp"
 

@@ -14,7 +14,7 @@
 #include "app/run.hpp"
 #include "persistence/persistence.hpp"
 #include "support/test_game.hpp"
-#include "temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 #include "platform/scripted.hpp"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/prompts.hpp"
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "persistence/persistence.hpp"
 
 namespace game {

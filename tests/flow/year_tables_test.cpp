@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "military/military.hpp"
+#include "flow/year_tables.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ TEST_F(Tables, ArmyStatisticsKeepEveryCountryOnTheRowOfItsNumber) {
   t.Cell(4, Eliminated) = 2;  // surrendering countries are still listed
   t.Cell(5, DefensiveStrength) = 123.6;
   t.Cell(5, TechnologyRating) = 1234;
-  military::ShowArmyStatistics(g);
+  game::ShowArmyStatistics(g);
   EXPECT_EQ(t.Trimmed(6), "        Country       Personnel  Units Eff%  Def.  Tech.");
   EXPECT_EQ(t.Trimmed(7), "      1 Alpha           51,001    501   81   100    100");
   EXPECT_EQ(t.Trimmed(8), "      2 Bravo           51,002    502   81   100    100");
@@ -50,7 +50,7 @@ TEST_F(Tables, SummaryListsActiveCountriesWithoutGaps) {
   t.Cell(1, Population) = 1749000;
   t.Cell(1, Soldiers) = 50000;
   g.state.Year = 3;
-  military::YearSummary(g);
+  game::YearSummary(g);
   EXPECT_EQ(t.Trimmed(2), "  Year 3 Summary.");
   EXPECT_EQ(t.Trimmed(4),
             "  Country       Land  Population   GNP/c Ind. Conditions (%) Cr Rate   Serv.");
@@ -64,7 +64,7 @@ TEST_F(Tables, SummaryListsActiveCountriesWithoutGaps) {
 TEST_F(Tables, SummaryRaisesNegativeCreditRatingsAfterTheFirstRow) {
   t.Cell(1, CreditRating) = -5;
   t.Cell(2, CreditRating) = -5;
-  military::YearSummary(g);
+  game::YearSummary(g);
   EXPECT_EQ(t.Trimmed(5), SummaryRow("1 Alpha    ", "10,000", "  1,801,001  ", "  -5.0"));
   EXPECT_EQ(t.Trimmed(6), SummaryRow("2 Bravo    ", "10,000", "  1,801,002  ", "   0.0"));
   EXPECT_EQ(t.Cell(1, CreditRating), 0);
@@ -74,7 +74,7 @@ TEST_F(Tables, SummaryRaisesNegativeCreditRatingsAfterTheFirstRow) {
 TEST_F(Tables, SummaryClearsEveryAttackOrderIncludingTheWorldMarkets) {
   for (auto& row : g.AttackMatrix) row.fill(7);
   t.Cell(3, Eliminated) = 1;
-  military::YearSummary(g);
+  game::YearSummary(g);
   for (int a = 0; a <= 5; ++a)
     for (int d = 1; d <= 5; ++d)
       EXPECT_EQ(g.AttackMatrix[static_cast<size_t>(a)][static_cast<size_t>(d)], 0) << a << " " << d;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "military/military.hpp"
+#include "flow/year_tables.hpp"
 #include "platform/printer.hpp"
 #include "support/test_game.hpp"
-#include "temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ class YearReportTest : public ::testing::Test {
 TEST_F(YearReportTest, PrintsTheHeaderAndEveryCountry) {
   t.game.con.screen.MoveCursor(15, 1);
   console::PrintText(t.game.con, "Press <Enter> to Continue,  OR  <S>ave, <P>rint, or <E>nd.");
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), Concatenated(kHeader, {kAlpha, kBravo, kCharlie, kDelta}));
   EXPECT_EQ(t.platform.printerCapture.finished, 1);
   // The message goes over the menu line from column 17 on.
@@ -67,7 +67,7 @@ TEST_F(YearReportTest, PrintsTheHeaderAndEveryCountry) {
 
 TEST_F(YearReportTest, TheFirstLineCarriesTheYear) {
   t.game.state.Year = 12;
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   ASSERT_FALSE(Printed().empty());
   EXPECT_EQ(Printed()[0], "--- END OF YEAR  12 ");
 }
@@ -75,13 +75,13 @@ TEST_F(YearReportTest, TheFirstLineCarriesTheYear) {
 TEST_F(YearReportTest, OnlyCountriesStillInTheGameArePrinted) {
   t.Cell(2, Eliminated) = 1;
   t.Cell(3, Eliminated) = 2;  // surrendering: out at the end of this year
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), Concatenated(kHeader, {kAlpha, kDelta}));
 }
 
 TEST_F(YearReportTest, AbortStopsAfterTheCurrentCountry) {
   t.platform.Type("xa");  // x is read and ignored while country 1 is printed
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), Concatenated(kHeader, {kAlpha, kBravo}));
   EXPECT_EQ(t.platform.pendingKeys(), 0u);
   EXPECT_EQ(t.platform.printerCapture.finished, 1);
@@ -90,14 +90,14 @@ TEST_F(YearReportTest, AbortStopsAfterTheCurrentCountry) {
 TEST_F(YearReportTest, AbortAtAnEliminatedCountryPrintsNoMoreCountries) {
   t.Cell(1, Eliminated) = 1;
   t.platform.Type("A");
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), kHeader);
 }
 
 TEST_F(YearReportTest, APrinterThatIsNotReadyGetsNothing) {
   t.platform.printerCapture.ready = false;
   t.platform.keepTranscript = true;
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_TRUE(Printed().empty());
   EXPECT_EQ(t.platform.printerCapture.finished, 0);
   EXPECT_EQ(t.platform.now, platform::Millis(3000));
@@ -110,7 +110,7 @@ TEST_F(YearReportTest, APrinterThatIsNotReadyGetsNothing) {
 TEST_F(YearReportTest, AKeyCutsTheNotReadyMessageShortAndStaysQueued) {
   t.platform.printerCapture.ready = false;
   t.platform.PressAt(platform::Millis(1200), platform::Key{'x', 0});
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   EXPECT_EQ(t.platform.now, platform::Millis(1200));
   EXPECT_EQ(t.platform.pendingKeys(), 1u);
 }
@@ -131,8 +131,8 @@ TEST_F(YearReportTest, AFileDestinationGetsEveryReportAppendedWithPrinterLineEnd
   PlatformWithPrinter backend(platform::MakePrinter("report.txt"));
   t.game.con.platform = &backend;
   t.Cell(3, Eliminated) = 1;
-  military::PrintYearReport(t.game);
-  military::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
+  game::PrintYearReport(t.game);
   std::string report;
   for (const std::string& line : Concatenated(kHeader, {kAlpha, kBravo, kDelta}))
     report += line + "\r\n";

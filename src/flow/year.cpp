@@ -7,7 +7,8 @@
 #include "ai/ai.hpp"
 #include "console/prompts.hpp"
 #include "economy/economy.hpp"
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
+#include "flow/year_tables.hpp"
 #include "military/military.hpp"
 #include "persistence/persistence.hpp"
 
@@ -111,7 +112,7 @@ void OpenYear(Game& game) {
   DrawWeather(game);
   ShowWeather(game);
   CopyArmiesOfTheYear(game);
-  military::ShowArmyStatistics(game);
+  ShowArmyStatistics(game);
   ComputeWorldFoodPrice(game);
   console::MoveCursor(game.con, 16, 13);
   console::WaitForEnter(game.con);
@@ -165,9 +166,9 @@ void CloseYear(Game& game) {
   BattlePass(game);
   military::CloseBattleReport(game);
   military::EliminationPass(game);
-  military::YearSummary(game);
+  YearSummary(game);
   console::MoveCursor(game.con, 12, 17);
-  persistence::EndOfYearMenu(game);
+  EndOfYearMenu(game);
   CheckForWinner(game);
 }
 

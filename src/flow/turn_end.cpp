@@ -3,7 +3,7 @@
 // Market buying up a cheap food offer, and the working values written back.
 #include <cmath>
 
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 
 namespace game {
 
@@ -70,20 +70,6 @@ void EndCountryTurn(Game& game) {
   GrowGnpPerCapita(game, EconomyFactor(game));
   SellCheapFoodOffer(game);
   StoreTurnValues(game);
-}
-
-void StoreTurnValues(Game& game) {
-  CountryTable& t = game.table;
-  const TurnValues& v = game.turn;
-  const int c = game.state.CurrentCountry;
-  t(c, Population) = v.Population;
-  t(c, Treasury) = v.Treasury;
-  t(c, GnpPerCapita) = v.GnpPerCapita;
-  t(c, Soldiers) = v.Soldiers;
-  t(c, ArmyEfficiency) = v.ArmyEfficiency;
-  t(c, ArmyUnits) = v.ArmyUnits;
-  t(c, ServicesQuality) = v.ServicesQuality;
-  t(c, FoodRatio) = v.FoodRatio;
 }
 
 }  // namespace game

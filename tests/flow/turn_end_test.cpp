@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "support/test_game.hpp"
 
 namespace {

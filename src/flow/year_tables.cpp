@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/prompts.hpp"
-#include "military/military.hpp"
+#include "flow/year_tables.hpp"
 
-namespace military {
+namespace game {
 
 namespace {
 
@@ -65,4 +65,4 @@ void YearSummary(game::Game& game) {
   }
 }
 
-}  // namespace military
+}  // namespace game

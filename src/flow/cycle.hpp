@@ -1,7 +1,7 @@
 // Start-up, the year cycle and the end of a country's turn.
 #pragma once
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace game {
 
@@ -20,8 +20,11 @@ void PlayTurns(Game& game);
 void CloseYear(Game& game);
 void ShuffleTurnOrder(Game& game);
 
-// The update that ends every country's turn, and its last step alone.
+// The update that ends every country's turn.
 void EndCountryTurn(Game& game);
-void StoreTurnValues(Game& game);
+
+// The end-of-year menu (Enter, Save, Print, End) and the confirmation of the end.
+void EndOfYearMenu(Game& game);
+void ConfirmEndOfGame(Game& game);  // ends the program on Yes
 
 }  // namespace game

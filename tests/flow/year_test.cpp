@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "support/test_game.hpp"
 
 namespace {

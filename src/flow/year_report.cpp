@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "console/prompts.hpp"
-#include "military/military.hpp"
+#include "flow/year_tables.hpp"
 
-namespace military {
+namespace game {
 
 using enum game::CountryField;
 
@@ -74,4 +74,4 @@ void PrintYearReport(game::Game& game) {
   printer.Finish();
 }
 
-}  // namespace military
+}  // namespace game

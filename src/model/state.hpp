@@ -173,6 +173,10 @@ void FillNewGame(Game& game);
 
 // Copies the current country's eight working values from the table.
 void LoadTurnValues(Game& game);
+// Writes them back into the current country's row.
+void StoreTurnValues(Game& game);
+// The treasury as the game shows it (seven significant digits), never negative.
+void NormaliseTreasury(Game& game);
 
 int CountryCountOf(const Game& game);  // CountryCount as a row number
 int HumanCountOf(const Game& game);

@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "flow/cycle.hpp"
 #include "persistence/persistence.hpp"
 #include "support/test_game.hpp"
-#include "temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using persistence::EndOfYearMenu;
+using game::EndOfYearMenu;
 using persistence::kSavedGameFile;
 using persistence_testing::ReadFile;
 using persistence_testing::TemporaryDirectory;

@@ -1,4 +1,4 @@
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 #include <gtest/gtest.h>
 

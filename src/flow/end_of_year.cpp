@@ -1,14 +1,17 @@
 // The end-of-year menu: continue, save, print or end.
 #include "console/prompts.hpp"
-#include "military/military.hpp"
-#include "persistence/colored_text.hpp"
+#include "flow/cycle.hpp"
+#include "flow/year_tables.hpp"
+#include "console/colored_text.hpp"
 #include "persistence/persistence.hpp"
 
-namespace persistence {
+namespace game {
 
 namespace {
 
 using console::Console;
+using console::kNormalFg;
+using console::PrintInColor;
 
 enum class MenuChoice { kContinue, kSave, kPrint, kEnd };
 
@@ -83,7 +86,7 @@ bool SaveDialogue(game::Game& game) {
       return false;
     }
     if (answer == "D" || answer == "d") {
-      if (!SaveGame(game)) return false;
+      if (!persistence::SaveGame(game)) return false;
       AskContinueOrEnd(game);
       return true;
     }
@@ -102,7 +105,7 @@ void EndOfYearMenu(game::Game& game) {
         if (SaveDialogue(game)) return;
         break;
       case MenuChoice::kPrint:
-        military::PrintYearReport(game);
+        PrintYearReport(game);
         break;
       case MenuChoice::kEnd:
         ConfirmEndOfGame(game);
@@ -119,4 +122,4 @@ void ConfirmEndOfGame(game::Game& game) {
   if (con.prompt.EntryInteger == 1) throw game::ProgramEnd{0};
 }
 
-}  // namespace persistence
+}  // namespace game

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "game/cycle.hpp"
+#include "flow/cycle.hpp"
 #include "platform/scripted.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 #include <cmath>
 
@@ -89,6 +89,25 @@ void LoadTurnValues(Game& game) {
   v.ArmyUnits = static_cast<float>(t(c, ArmyUnits));
   v.ServicesQuality = static_cast<float>(t(c, ServicesQuality));
   v.FoodRatio = static_cast<float>(t(c, FoodRatio));
+}
+
+void StoreTurnValues(Game& game) {
+  CountryTable& t = game.table;
+  const TurnValues& v = game.turn;
+  const int c = game.state.CurrentCountry;
+  t(c, Population) = v.Population;
+  t(c, Treasury) = v.Treasury;
+  t(c, GnpPerCapita) = v.GnpPerCapita;
+  t(c, Soldiers) = v.Soldiers;
+  t(c, ArmyEfficiency) = v.ArmyEfficiency;
+  t(c, ArmyUnits) = v.ArmyUnits;
+  t(c, ServicesQuality) = v.ServicesQuality;
+  t(c, FoodRatio) = v.FoodRatio;
+}
+
+void NormaliseTreasury(Game& game) {
+  const float treasury = console::NormaliseThroughText(game.turn.Treasury);
+  game.turn.Treasury = treasury < 0 ? 0 : treasury;
 }
 
 void EndProgramAfterFinalScreen(Game& game) {
