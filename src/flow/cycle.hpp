@@ -13,6 +13,8 @@ void RebootTrapMessage(console::Console& con);
 
 // The yearly loop; returns only by ProgramEnd or ProgramRestart.
 void RunYearCycle(Game& game);
+// One year: its opening, the turns and its close (which tells the observers).
+void PlayYear(Game& game);
 // The pieces of one year, in the order the cycle runs them.
 void OpenYear(Game& game);
 void ComputeWorldFoodPrice(Game& game);

@@ -1,8 +1,8 @@
 // The end-of-year menu: continue, save, print or end.
+#include "console/colored_text.hpp"
 #include "console/prompts.hpp"
 #include "flow/cycle.hpp"
 #include "flow/year_tables.hpp"
-#include "console/colored_text.hpp"
 #include "persistence/persistence.hpp"
 
 namespace game {

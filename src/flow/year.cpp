@@ -85,6 +85,17 @@ void BattlePass(Game& game) {
   }
 }
 
+void TellObservers(const Game& game) {
+  if (game.observers.empty()) return;
+  YearEvents events;
+  events.battles = game.continuity.BattleCount;
+  for (int row = 1; row <= CountryCountOf(game); ++row) {
+    const auto r = static_cast<size_t>(row);
+    events.leftTheGame[r] = game.inGameAtYearStart[r] && IsOut(game, row);
+  }
+  for (YearObserver* observer : game.observers) observer->YearClosed(game, events);
+}
+
 void CheckForWinner(Game& game) {
   if (military::CountActiveCountries(game) != 1) return;
   console::ClearScreen(game.con);
@@ -97,14 +108,18 @@ void CheckForWinner(Game& game) {
 }  // namespace
 
 void RunYearCycle(Game& game) {
-  for (;;) {
-    OpenYear(game);
-    PlayTurns(game);
-    CloseYear(game);
-  }
+  for (;;) PlayYear(game);
+}
+
+void PlayYear(Game& game) {
+  OpenYear(game);
+  PlayTurns(game);
+  CloseYear(game);
 }
 
 void OpenYear(Game& game) {
+  for (int row = 1; row <= CountryCountOf(game); ++row)
+    game.inGameAtYearStart[static_cast<size_t>(row)] = !IsOut(game, row);
   ++game.state.Year;
   ShowYearTitle(game);
   const double rate = RandomUpTo(game, 4);
@@ -167,6 +182,7 @@ void CloseYear(Game& game) {
   military::CloseBattleReport(game);
   military::EliminationPass(game);
   YearSummary(game);
+  TellObservers(game);
   console::MoveCursor(game.con, 12, 17);
   EndOfYearMenu(game);
   CheckForWinner(game);

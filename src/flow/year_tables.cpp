@@ -1,9 +1,10 @@
 // The two tables at the ends of a year: the army statistics that open it and
 // the summary that closes it.
+#include "flow/year_tables.hpp"
+
 #include <string>
 
 #include "console/prompts.hpp"
-#include "flow/year_tables.hpp"
 
 namespace game {
 

@@ -116,6 +116,7 @@ void EndProgramAfterFinalScreen(Game& game) {
   } catch (const platform::InputClosed&) {
     // Nobody is left to read the screen: the game is over all the same.
   }
+  for (YearObserver* observer : game.observers) observer->GameEnded(game);
   throw ProgramEnd{0};
 }
 

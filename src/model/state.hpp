@@ -12,8 +12,10 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "model/year_observer.hpp"
 
 namespace game {
 
@@ -154,6 +156,10 @@ struct Game {
   std::array<std::array<double, kRows>, kRows> AttackMatrix{};
   std::array<std::string, kRows> CountryNames{};
   std::array<double, 11> StartStrategy{};
+  // Told of every closed year and of the end of the game; not part of the game.
+  std::vector<YearObserver*> observers;
+  // Whether each country was in the game when the year opened.
+  std::array<bool, kRows> inGameAtYearStart{};
 };
 
 // The fixed label tables.
@@ -189,7 +195,8 @@ struct ProgramEnd {
 struct ProgramRestart {};
 
 // Ends the program after a closing message (the winner, or every country
-// destroyed): the screen stays up until the players press a key.
+// destroyed): the screen stays up until the players press a key, then the
+// observers hear that the game is over.
 [[noreturn]] void EndProgramAfterFinalScreen(Game& game);
 
 }  // namespace game

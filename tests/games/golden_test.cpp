@@ -9,38 +9,37 @@
 #include <sstream>
 #include <string>
 
-#include "flow/cycle.hpp"
-#include "support/auto_player.hpp"
+#include "support/scripted_games.hpp"
 
 namespace {
 
 constexpr int kYears = 40;
 
+// Writes the year summary as it stands on the screen when a year closes.
+class SummaryRows : public game::YearObserver {
+ public:
+  explicit SummaryRows(std::ostringstream& out) : out_(out) {}
+  void YearClosed(const game::Game& g, const game::YearEvents&) override {
+    for (int row = 2; row <= 4 + game::CountryCountOf(g); ++row) {
+      if (row == 3) continue;  // the double rule
+      std::string text = g.con.screen.RowText(row);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      out_ << text << "\n";
+    }
+  }
+
+ private:
+  std::ostringstream& out_;
+};
+
 // The summary screens of an all-computer game, year after year.
 std::string SummaryCatalog(int countries, uint32_t seed) {
-  platform::ScriptedPlatform platform;
-  testing_support::ScriptNewGame(platform, 0, countries);
-  testing_support::AutoPlayer player;
-  platform.autoResponder = [&player](const platform::Frame& f) { return player(f); };
-  game::Game g(platform);
-  g.random.Seed(seed);
+  testing_support::ScriptedGame scripted({.humans = 0, .computers = countries, .seed = seed});
   std::ostringstream out;
-  try {
-    game::RunStartup(g);
-    for (int year = 0; year < kYears; ++year) {
-      game::OpenYear(g);
-      game::PlayTurns(g);
-      game::CloseYear(g);
-      for (int row = 2; row <= 4 + countries; ++row) {
-        if (row == 3) continue;  // the double rule
-        std::string text = g.con.screen.RowText(row);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << "\n";
-      }
-    }
-  } catch (const game::ProgramEnd&) {
-    out << "--- the game ended in year " << g.state.Year << "\n";
-  }
+  SummaryRows rows(out);
+  scripted.game.observers.push_back(&rows);
+  if (scripted.Play(kYears).ended)
+    out << "--- the game ended in year " << scripted.game.state.Year << "\n";
   return out.str();
 }
 

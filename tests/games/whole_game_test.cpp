@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/run.hpp"
-#include "flow/cycle.hpp"
-#include "military/military.hpp"
-#include "support/auto_player.hpp"
+#include "support/scripted_games.hpp"
 
 namespace {
 
@@ -26,72 +25,61 @@ std::string Describe(const GameCase& c) {
          std::to_string(c.seed);
 }
 
-struct Outcome {
-  int years = 0;
-  bool ended = false;
-};
-
-void CheckInvariants(const game::Game& g, const std::array<double, game::kRows>& before,
-                     const std::string& where) {
-  const int n = game::CountryCountOf(g);
-  for (int row = 0; row <= n; ++row) {
-    for (int col = 0; col <= game::kFieldCount; ++col) {
-      const double v = g.table.cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
-      ASSERT_TRUE(std::isfinite(v)) << where << ": row " << row << " column " << col;
+// Checks after every closed year what must always hold.
+class Invariants : public game::YearObserver {
+ public:
+  explicit Invariants(std::string game) : game_(std::move(game)) {}
+  void YearClosed(const game::Game& g, const game::YearEvents&) override {
+    if (!failure.empty()) return;
+    const std::string where = game_ + ", year " + std::to_string(g.state.Year);
+    const int n = game::CountryCountOf(g);
+    for (int row = 0; row <= n; ++row) {
+      for (int col = 0; col <= game::kFieldCount; ++col) {
+        const double v = g.table.cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+        if (!std::isfinite(v))
+          return Fail(where + ": row " + std::to_string(row) + " column " + std::to_string(col));
+      }
+      if (g.ArmyThisYear[static_cast<size_t>(row)][1] < 0)
+        return Fail(where + ": free units of " + std::to_string(row));
+      if (row == 0) continue;
+      const std::string country = where + ": country " + std::to_string(row);
+      const double e = g.table(row, Eliminated);
+      const double was = before_[static_cast<size_t>(row)];
+      if (!(e == was || ((was == 0 || was == 2) && (e == 1 || e == 2))))
+        return Fail(country + " Eliminated went from " + std::to_string(was) + " to " +
+                    std::to_string(e));
+      if (was == 1 && e != 1) return Fail(country + " came back");
+      if (g.table(row, Land) < 0) return Fail(country + " has negative land");
+      if (g.table(row, ArmyUnits) < 0) return Fail(country + " has negative army units");
+      before_[static_cast<size_t>(row)] = e;
     }
-    if (row == 0) continue;
-    const double e = g.table(row, Eliminated);
-    const double was = before[static_cast<size_t>(row)];
-    ASSERT_TRUE(e == was || ((was == 0 || was == 2) && (e == 1 || e == 2)))
-        << where << ": country " << row << " Eliminated went from " << was << " to " << e;
-    ASSERT_FALSE(was == 1 && e != 1) << where << ": country " << row << " came back";
-    ASSERT_GE(g.table(row, Land), 0) << where << ": country " << row;
-    ASSERT_GE(g.table(row, ArmyUnits), 0) << where << ": country " << row;
   }
-  for (int row = 0; row <= n; ++row) {
-    ASSERT_GE(g.ArmyThisYear[static_cast<size_t>(row)][1], 0) << where << ": free units of " << row;
-  }
-}
+  std::string failure;  // the first broken invariant, if any
+
+ private:
+  void Fail(std::string what) { failure = std::move(what); }
+  std::string game_;
+  std::array<double, game::kRows> before_{};
+};
 
 constexpr long long kKeyLimit = 400000;
 
-Outcome PlayWholeGame(const GameCase& c, int maxYears) {
-  platform::ScriptedPlatform platform;
-  testing_support::ScriptNewGame(platform, c.humans, c.computers);
-  testing_support::AutoPlayer player;
-  // A game that asks for far more keys than 200 years need is stuck at a prompt.
-  platform.autoResponder = [&player](const platform::Frame& f) -> std::optional<platform::Key> {
-    if (player.keys >= kKeyLimit) return std::nullopt;
-    return player(f);
-  };
-  game::Game g(platform);
-  g.random.Seed(c.seed);
-  g.con.interruptHandler = game::RebootTrapMessage;
-  Outcome outcome;
-  try {
-    game::RunStartup(g);
-    for (outcome.years = 0; outcome.years < maxYears; ++outcome.years) {
-      std::array<double, game::kRows> before{};
-      for (int row = 1; row <= game::CountryCountOf(g); ++row)
-        before[static_cast<size_t>(row)] = g.table(row, Eliminated);
-      game::OpenYear(g);
-      game::PlayTurns(g);
-      game::CloseYear(g);
-      CheckInvariants(g, before, Describe(c) + ", year " + std::to_string(g.state.Year));
-      if (::testing::Test::HasFatalFailure()) break;
-    }
-  } catch (const game::ProgramEnd&) {
-    outcome.ended = true;
-  } catch (const platform::InputClosed&) {
-    ADD_FAILURE() << Describe(c) << ": stuck at a prompt after " << player.keys << " keys, year "
-                  << g.state.Year;
-  }
+testing_support::GameRun PlayWholeGame(const GameCase& c, int maxYears) {
+  testing_support::ScriptedGame scripted(
+      {.humans = c.humans, .computers = c.computers, .seed = c.seed}, kKeyLimit);
+  Invariants invariants(Describe(c));
+  scripted.game.observers.push_back(&invariants);
+  const testing_support::GameRun run = scripted.Play(maxYears);
+  EXPECT_EQ(invariants.failure, "");
+  EXPECT_FALSE(run.inputClosed) << Describe(c) << ": stuck at a prompt after "
+                                << scripted.player.keys << " keys, year "
+                                << scripted.game.state.Year;
   if (::testing::Test::HasFailure()) {
     std::cerr << "Last screen:\n";
     for (int row = 1; row <= platform::kRows; ++row)
-      std::cerr << platform::FrameRow(platform.presented(), row) << "\n";
+      std::cerr << platform::FrameRow(scripted.platform.presented(), row) << "\n";
   }
-  return outcome;
+  return run;
 }
 
 class WholeGames : public ::testing::TestWithParam<GameCase> {};
@@ -103,15 +91,15 @@ std::string CaseName(const ::testing::TestParamInfo<GameCase>& info) {
 
 TEST_P(WholeGames, PlayToAWinnerOr200YearsWithTheInvariantsHolding) {
   const GameCase c = GetParam();
-  const Outcome outcome = PlayWholeGame(c, 200);
-  EXPECT_TRUE(outcome.ended || outcome.years == 200) << Describe(c);
+  const testing_support::GameRun run = PlayWholeGame(c, 200);
+  EXPECT_TRUE(run.ended || run.years == 200) << Describe(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllComputer, WholeGames,
                          ::testing::Values(GameCase{0, 2, 1}, GameCase{0, 3, 2}, GameCase{0, 4, 3},
                                            GameCase{0, 5, 4}, GameCase{0, 6, 5}, GameCase{0, 7, 6},
-                                           GameCase{0, 8, 7}, GameCase{0, 9, 8},
-                                           GameCase{0, 9, 9}));
+                                           GameCase{0, 8, 7}, GameCase{0, 9, 8}, GameCase{0, 9, 9}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(WithHumans, WholeGames,
                          ::testing::Values(GameCase{2, 1, 11}, GameCase{1, 3, 12},

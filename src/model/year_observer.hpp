@@ -1,0 +1,32 @@
+// The seam that features beyond the game itself attach to (history, replay
+// checks, tournaments, the test catalogs): the year cycle tells every
+// observer when a year has closed and when the game is over. Observers only
+// read; they never change what the game draws at random, shows or saves.
+#pragma once
+
+#include <array>
+
+namespace game {
+
+struct Game;
+
+inline constexpr int kObservedRows = 10;  // the World Market and nine countries
+
+// What a closed year brought besides the table itself.
+struct YearEvents {
+  int battles = 0;  // battles fought at the end of the year
+  // Countries that left the game during this year (at their turn or at its end).
+  std::array<bool, kObservedRows> leftTheGame{};
+};
+
+class YearObserver {
+ public:
+  virtual ~YearObserver() = default;
+  // The year summary has been shown; the table holds the closed year.
+  virtual void YearClosed(const Game& game, const YearEvents& events) = 0;
+  // The game is over (one country left, or none) and its final screen has
+  // been seen; the program ends when this returns.
+  virtual void GameEnded(Game& /*game*/) {}
+};
+
+}  // namespace game
