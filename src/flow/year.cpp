@@ -87,12 +87,7 @@ void BattlePass(Game& game) {
 
 void TellObservers(const Game& game) {
   if (game.observers.empty()) return;
-  YearEvents events;
-  events.battles = game.continuity.BattleCount;
-  for (int row = 1; row <= CountryCountOf(game); ++row) {
-    const auto r = static_cast<size_t>(row);
-    events.leftTheGame[r] = game.inGameAtYearStart[r] && IsOut(game, row);
-  }
+  const YearEvents events = EventsOfTheYear(game);
   for (YearObserver* observer : game.observers) observer->YearClosed(game, events);
 }
 
@@ -118,8 +113,7 @@ void PlayYear(Game& game) {
 }
 
 void OpenYear(Game& game) {
-  for (int row = 1; row <= CountryCountOf(game); ++row)
-    game.inGameAtYearStart[static_cast<size_t>(row)] = !IsOut(game, row);
+  NoteYearOpening(game);
   ++game.state.Year;
   ShowYearTitle(game);
   const double rate = RandomUpTo(game, 4);
@@ -180,6 +174,7 @@ void CloseYear(Game& game) {
   ShuffleTurnOrder(game);
   BattlePass(game);
   military::CloseBattleReport(game);
+  NoteSurrenders(game);
   military::EliminationPass(game);
   YearSummary(game);
   TellObservers(game);

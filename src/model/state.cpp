@@ -110,13 +110,40 @@ void NormaliseTreasury(Game& game) {
   game.turn.Treasury = treasury < 0 ? 0 : treasury;
 }
 
+void NoteYearOpening(Game& game) {
+  for (int row = 1; row <= CountryCountOf(game); ++row) {
+    const auto r = static_cast<size_t>(row);
+    game.inGameAtYearStart[r] = game.table(row, CountryField::Eliminated) != 1;
+    game.surrenderingAtYearEnd[r] = false;
+  }
+}
+
+void NoteSurrenders(Game& game) {
+  for (int row = 1; row <= CountryCountOf(game); ++row)
+    game.surrenderingAtYearEnd[static_cast<size_t>(row)] =
+        game.table(row, CountryField::Eliminated) == 2;
+}
+
+YearEvents EventsOfTheYear(const Game& game) {
+  YearEvents events;
+  events.battles = game.continuity.BattleCount;
+  for (int row = 1; row <= CountryCountOf(game); ++row) {
+    const auto r = static_cast<size_t>(row);
+    events.leftTheGame[r] =
+        game.inGameAtYearStart[r] && game.table(row, CountryField::Eliminated) == 1;
+    events.surrendered[r] = events.leftTheGame[r] && game.surrenderingAtYearEnd[r];
+  }
+  return events;
+}
+
 void EndProgramAfterFinalScreen(Game& game) {
   try {
     console::WaitKey(game.con);
   } catch (const platform::InputClosed&) {
     // Nobody is left to read the screen: the game is over all the same.
   }
-  for (YearObserver* observer : game.observers) observer->GameEnded(game);
+  const YearEvents events = EventsOfTheYear(game);
+  for (YearObserver* observer : game.observers) observer->GameEnded(game, events);
   throw ProgramEnd{0};
 }
 

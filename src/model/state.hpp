@@ -158,9 +158,20 @@ struct Game {
   std::array<double, 11> StartStrategy{};
   // Told of every closed year and of the end of the game; not part of the game.
   std::vector<YearObserver*> observers;
-  // Whether each country was in the game when the year opened.
+  // What the observers are told of the year: who was in the game when it
+  // opened and who was surrendering when its battles were over.
   std::array<bool, kRows> inGameAtYearStart{};
+  std::array<bool, kRows> surrenderingAtYearEnd{};
 };
+
+static_assert(kObservedRows == kRows);
+
+// Notes who is in the game as a year opens, and who is surrendering as it
+// closes (before the elimination pass).
+void NoteYearOpening(Game& game);
+void NoteSurrenders(Game& game);
+// The events of the current year as they stand.
+YearEvents EventsOfTheYear(const Game& game);
 
 // The fixed label tables.
 extern const std::array<std::array<const char*, 5>, 2> NameSyllables;

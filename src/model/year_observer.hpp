@@ -12,11 +12,13 @@ struct Game;
 
 inline constexpr int kObservedRows = 10;  // the World Market and nine countries
 
-// What a closed year brought besides the table itself.
+// What a year brought besides the table itself.
 struct YearEvents {
   int battles = 0;  // battles fought at the end of the year
   // Countries that left the game during this year (at their turn or at its end).
   std::array<bool, kObservedRows> leftTheGame{};
+  // Of those, the ones that surrendered rather than being destroyed.
+  std::array<bool, kObservedRows> surrendered{};
 };
 
 class YearObserver {
@@ -25,8 +27,9 @@ class YearObserver {
   // The year summary has been shown; the table holds the closed year.
   virtual void YearClosed(const Game& game, const YearEvents& events) = 0;
   // The game is over (one country left, or none) and its final screen has
-  // been seen; the program ends when this returns.
-  virtual void GameEnded(Game& /*game*/) {}
+  // been seen; the events are those of the year it ended in. The program
+  // ends when this returns.
+  virtual void GameEnded(Game& /*game*/, const YearEvents& /*lastYear*/) {}
 };
 
 }  // namespace game

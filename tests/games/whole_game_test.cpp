@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/run.hpp"
 #include "support/scripted_games.hpp"
@@ -127,6 +128,64 @@ TEST(WholeGame, RunsFromTheProgramLoopToTheEnd) {
   }
   EXPECT_TRUE(status == 0 || inputEnded);
   EXPECT_GT(player.keys, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the observers hear over a whole game.
+class Witness : public game::YearObserver {
+ public:
+  void YearClosed(const game::Game& g, const game::YearEvents& events) override {
+    years.push_back(g.state.Year);
+    Count(g, events);
+  }
+  void GameEnded(game::Game& g, const game::YearEvents& lastYear) override {
+    ++ends;
+    Count(g, lastYear);
+  }
+  std::vector<int> years;
+  int ends = 0;
+  std::array<int, game::kRows> departures{};  // how often each country was said to leave
+  int surrenders = 0;
+  bool departedWhileInTheGame = false;
+
+ private:
+  void Count(const game::Game& g, const game::YearEvents& events) {
+    for (int row = 1; row <= game::CountryCountOf(g); ++row) {
+      const auto r = static_cast<size_t>(row);
+      if (!events.leftTheGame[r]) continue;
+      ++departures[r];
+      if (events.surrendered[r]) ++surrenders;
+      if (g.table(row, Eliminated) != 1) departedWhileInTheGame = true;
+    }
+  }
+};
+
+TEST(YearObserver, HearsEveryClosedYearOnceAndEveryCountryLeaveOnce) {
+  for (const GameCase c : {GameCase{0, 2, 1}, GameCase{0, 4, 3}, GameCase{0, 9, 8}}) {
+    testing_support::ScriptedGame scripted(
+        {.humans = c.humans, .computers = c.computers, .seed = c.seed});
+    Witness witness;
+    scripted.game.observers.push_back(&witness);
+    const testing_support::GameRun run = scripted.Play(200);
+    ASSERT_TRUE(run.ended) << Describe(c) << ": the case needs a game that ends";
+    EXPECT_EQ(witness.ends, 1) << Describe(c);
+    for (size_t i = 0; i < witness.years.size(); ++i)
+      EXPECT_EQ(witness.years[i], static_cast<int>(i) + 1) << Describe(c);
+    const game::Game& g = scripted.game;
+    int out = 0;
+    for (int row = 1; row <= game::CountryCountOf(g); ++row) {
+      const bool isOut = g.table(row, Eliminated) == 1;
+      out += isOut ? 1 : 0;
+      EXPECT_EQ(witness.departures[static_cast<size_t>(row)], isOut ? 1 : 0)
+          << Describe(c) << ": country " << row;
+    }
+    EXPECT_GE(out, game::CountryCountOf(g) - 1) << Describe(c);
+    EXPECT_FALSE(witness.departedWhileInTheGame) << Describe(c);
+    EXPECT_LE(witness.surrenders, out) << Describe(c);
+  }
 }
 
 }  // namespace
