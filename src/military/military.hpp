@@ -27,5 +27,4 @@ void EliminateCountry(game::Game& game, int country, bool midYear);
 int CountActiveCountries(const game::Game& game);
 int LastActiveCountry(const game::Game& game);
 
-
 }  // namespace military

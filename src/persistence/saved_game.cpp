@@ -1,6 +1,6 @@
 // Saving to and restoring from the saved-game file, and the restart.
-#include "console/prompts.hpp"
 #include "console/colored_text.hpp"
+#include "console/prompts.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/saved_game_file.hpp"
 

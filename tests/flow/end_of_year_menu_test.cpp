@@ -9,8 +9,8 @@
 
 #include "flow/cycle.hpp"
 #include "persistence/persistence.hpp"
-#include "support/test_game.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/test_game.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "flow/year_tables.hpp"
 #include "platform/printer.hpp"
-#include "support/test_game.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/test_game.hpp"
 
 namespace {
 

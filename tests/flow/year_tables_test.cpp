@@ -1,8 +1,9 @@
+#include "flow/year_tables.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "flow/year_tables.hpp"
 #include "support/test_game.hpp"
 
 namespace {

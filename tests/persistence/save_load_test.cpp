@@ -13,8 +13,8 @@
 
 #include "app/run.hpp"
 #include "persistence/persistence.hpp"
-#include "support/test_game.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/test_game.hpp"
 
 namespace {
 

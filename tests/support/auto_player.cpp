@@ -52,8 +52,8 @@ std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame
   attempts_ = prompt == prompt_ ? attempts_ + 1 : 0;
   prompt_ = prompt;
   // Ctrl+X empties a field that already holds the default before 0 is typed.
-  static constexpr uint8_t kAnswers[] = {platform::kEnter, platform::kCtrlX, '0',
-                                         platform::kEnter, 'n',              platform::kEnter};
+  static constexpr uint8_t kAnswers[] = {
+      platform::kEnter, platform::kCtrlX, '0', platform::kEnter, 'n', platform::kEnter};
   if (attempts_ < 6) return platform::Key{kAnswers[attempts_], 0};
   attempts_ = -1;
   pending_.push_back(platform::Key{platform::kCtrlX, 0});

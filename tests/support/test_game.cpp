@@ -5,14 +5,15 @@
 namespace testing_support {
 
 TestGame::TestGame(int humans, int computers, uint32_t seed) {
-  static const std::array<const char*, 9> kNames = {"Alpha", "Bravo",  "Charlie", "Delta",  "Echo",
-                                                    "Foxtrot", "Golf", "Hotel",   "India"};
+  static const std::array<const char*, 9> kNames = {"Alpha",   "Bravo", "Charlie", "Delta", "Echo",
+                                                    "Foxtrot", "Golf",  "Hotel",   "India"};
   game.random.Seed(seed);
   game.state.HumanCount = humans;
   game.state.ComputerCount = computers;
   game.state.CountryCount = humans + computers;
   game::CreateTables(game);
-  for (int i = 1; i <= humans + computers; ++i) game.CountryNames[static_cast<size_t>(i)] = kNames[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= humans + computers; ++i)
+    game.CountryNames[static_cast<size_t>(i)] = kNames[static_cast<size_t>(i - 1)];
   game::FillNewGame(game);
   game.con.screen.SetColor(15, 1);
   game.con.screen.Clear();
