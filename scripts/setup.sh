@@ -1,26 +1,109 @@
 #!/usr/bin/env bash
-# Installs what the build needs from the distribution's packages, when missing,
-# then configures and builds the given preset (default: the release build).
+# Installs what a build needs from the distribution's packages when some are
+# missing, then configures and builds a preset, showing only one line unless
+# something fails.
+#
+#   scripts/setup.sh PRESET [TARGET]
+#
+#   release    the game alone (./play builds its one target)
+#   default    everything, with the tests and benchmarks (./run-tests)
+#   clang      the same with clang
+#   sanitize   the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz       the fuzz targets (clang)
+#   package    the release build and its Debian package (cpack)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:-default}
-packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
-[ "$preset" = fuzz ] && packages+=(clang)
+target=${2:-}
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing build dependencies: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}"
-fi
+packages=(cmake make g++ libncurses-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+case "$preset" in
+  release) ;;
+  default | sanitize) packages+=("${test_packages[@]}") ;;
+  clang) packages+=(clang "${test_packages[@]}") ;;
+  fuzz) packages+=(clang) ;;
+  package) packages+=(dpkg-dev file) ;;
+  *)
+    echo "setup: unknown preset '$preset' (release, default, clang, sanitize, fuzz or package)" >&2
+    exit 2
+    ;;
+esac
 
+log=$(mktemp "${TMPDIR:-/tmp}/imperial-helm-setup.XXXXXX")
+trap 'rm -f "$log"' EXIT
+
+fail() {
+  echo "imperial-helm: $*" >&2
+  exit 1
+}
+
+# Runs a step with its output kept aside; shows it only when the step fails.
+quietly() {
+  local what=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "$what failed (see the lines above)"
+  fi
+}
+
+missing_packages() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0
+  local p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+install_packages() {
+  local missing=("$@")
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      as_root=(sudo -n)
+    else
+      local line="apt-get install --no-install-recommends ${missing[*]}"
+      {
+        echo "imperial-helm: the build needs packages that are not installed: ${missing[*]}"
+        if command -v sudo >/dev/null 2>&1; then
+          echo "Install them with this command, then run this again:"
+          echo "  sudo $line"
+        else
+          echo "Install them as root with this command, then run this again:"
+          echo "  $line"
+        fi
+      } >&2
+      exit 1
+    fi
+  fi
+  command -v apt-get >/dev/null 2>&1 || fail "apt-get not found; install these packages: ${missing[*]}"
+  echo "Installing build packages: ${missing[*]}" >&2
+  quietly "apt-get update" "${as_root[@]}" apt-get update -qq
+  quietly "Installing ${missing[*]}" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+mapfile -t missing < <(missing_packages)
+[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+
+command -v cmake >/dev/null 2>&1 ||
+  fail "cmake not found; the build needs CMake 3.25 or later, make, a C++20 compiler and the ncursesw development files"
+version=$(cmake --version | sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p')
+[ "$(printf '%s\n' 3.25 "$version" | sort -V | head -n 1)" = 3.25 ] ||
+  fail "the build needs CMake 3.25 or later (found ${version:-an unknown version})"
+
+config=$preset
+[ "$preset" = package ] && config=release
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+build=(cmake --build --preset "$config" -j "$jobs")
+[ -z "$target" ] || build+=(--target "$target")
+
+echo "Building the $config preset${target:+ ($target)} ..." >&2
+quietly "Configuring the $config preset" cmake --preset "$config"
+quietly "Building the $config preset" "${build[@]}"
+if [ "$preset" = package ]; then
+  quietly "Making the package" cpack --preset release
+  echo "Package: $(ls build-release/package/*.deb)" >&2
+fi

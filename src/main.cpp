@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/options.hpp"
 #include "app/run.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!platform::HaveTerminal()) {
-    std::fprintf(stderr, "imperial-helm: needs a terminal of at least 80 x 25 to play\n");
+    std::fputs("imperial-helm: standard input and output must be a terminal to play\n", stderr);
     return 1;
   }
   try {

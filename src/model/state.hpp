@@ -162,6 +162,7 @@ struct Game {
   // opened and who was surrendering when its battles were over.
   std::array<bool, kRows> inGameAtYearStart{};
   std::array<bool, kRows> surrenderingAtYearEnd{};
+  std::string savedGameFile;  // chosen with --save; empty for the usual IHGAME.DAT
 };
 
 static_assert(kObservedRows == kRows);

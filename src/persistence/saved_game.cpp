@@ -45,11 +45,16 @@ void AskLoadFromDisk(Console& con) {
   }
 }
 
+// The file chosen with --save, else the usual one in the current directory.
+const char* SavedGamePath(const game::Game& game) {
+  return game.savedGameFile.empty() ? kSavedGameFile : game.savedGameFile.c_str();
+}
+
 enum class LoadFailure { kNone, kMissingFile, kUnreadable };
 
 LoadFailure RestoreFromFile(game::Game& game) {
   std::string text;
-  switch (ReadWholeFile(kSavedGameFile, kMaxSavedGameBytes, text)) {
+  switch (ReadWholeFile(SavedGamePath(game), kMaxSavedGameBytes, text)) {
     case FileRead::kMissing:
       return LoadFailure::kMissingFile;
     case FileRead::kFailed:
@@ -88,7 +93,7 @@ bool SaveGame(game::Game& game) {
   console::ClearToLineEndAt(con, 15, 1);
   console::PrintText(con, "Saving ...");
   console::Present(con);
-  if (ReplaceFile(kSavedGameFile, SavedGameText(game))) return true;
+  if (ReplaceFile(SavedGamePath(game), SavedGameText(game))) return true;
   ShowDiskError(con);
   return false;
 }

@@ -245,6 +245,8 @@ void FeedCommand(const std::vector<std::string>& args, std::string_view text) {
   WaitFor(pid);
 }
 
+}  // namespace
+
 bool IsQueueName(std::string_view name) {
   if (name.empty() || name.front() == '-') return false;
   for (char c : name) {
@@ -254,6 +256,8 @@ bool IsQueueName(std::string_view name) {
   }
   return true;
 }
+
+namespace {
 
 // From "system default destination: NAME".
 std::string DefaultDestination(const std::string& output) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -13,5 +14,11 @@ namespace platform {
 // device: ready when its status reads 223. "lp" or "lp:QUEUE": the print
 // spooler. Any other path: a text file the report is appended to.
 std::unique_ptr<Printer> MakePrinter(const std::optional<std::string>& destination);
+
+// A queue name that the spooler commands can take as one argument: never an
+// option, never anything a shell or the spooler would read specially.
+bool IsQueueName(std::string_view name);
+inline constexpr const char* kQueueNameRule =
+    "letters, digits, '_', '.', '@' and '-', not beginning with '-'";
 
 }  // namespace platform

@@ -200,9 +200,9 @@ void SaveResetBytes() {
   }
 }
 
+// main() shows the message, under the program's name.
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "Imperial Helm: cannot use the terminal: %s\n", message.c_str());
-  throw std::runtime_error(message);
+  throw std::runtime_error("cannot use the terminal: " + message);
 }
 
 int PollTimeout(Clock::duration left) {

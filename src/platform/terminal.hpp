@@ -26,8 +26,8 @@ struct TerminalSignal {
 
 // Creates the terminal backend on the process's terminal (standard input and
 // output). The printer is supplied by the caller and must outlive the backend.
-// Only one backend may exist at a time. Throws std::runtime_error, after a
-// message on standard error, when the terminal cannot be set up.
+// Only one backend may exist at a time. Throws std::runtime_error, with a
+// one-line message, when the terminal cannot be set up.
 std::unique_ptr<Platform> MakeTerminalPlatform(Printer& printer);
 
 // True when standard input and standard output are terminals.

@@ -1,0 +1,39 @@
+// The command line: the options, their checking and the --help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// How the screen's box and block characters reach the terminal.
+enum class Charset {
+  kAuto,   // UTF-8 unless the locale names another character set
+  kUtf8,   // always UTF-8
+  kAscii,  // close ASCII stand-ins
+};
+
+struct Options {
+  std::optional<uint32_t> seed;
+  std::optional<std::string> printer;  // --printer DEST
+  std::optional<std::string> save;     // --save FILE, in place of IHGAME.DAT
+  Charset charset = Charset::kAuto;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // one line naming what was refused; empty when the options are good
+};
+
+// Reads the arguments after the program name, in the usual form: --name=VALUE
+// or --name VALUE, -h and -V, "--" ending the options. Every value is checked
+// here, so that nothing else has to refuse one later.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+}  // namespace app
