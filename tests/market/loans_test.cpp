@@ -24,7 +24,7 @@ struct Debtor {
 
 class LoansTest : public ::testing::Test {
  protected:
-  void SetUp(const Debtor& d) {
+  void SetUpDebtor(const Debtor& d) {
     t.Cell(1, CreditRating) = d.rating;
     t.Cell(1, Loan) = d.loan;
     t.Cell(1, LoanInterestRate) = d.rate;
@@ -51,7 +51,7 @@ class LoansTest : public ::testing::Test {
 };
 
 TEST_F(LoansTest, CancelledCreditWithoutLoanOffersALoanAndRaisesTheRating) {
-  SetUp({.rating = 0, .loan = 0, .rate = 20});
+  SetUpDebtor({.rating = 0, .loan = 0, .rate = 20});
   Run("n\r");
   EXPECT_EQ(t.Trimmed(2), "     World Market Loans    (Alpha)");
   EXPECT_EQ(t.Trimmed(4), "Your Credit Rating  :     0.0");
@@ -66,7 +66,7 @@ TEST_F(LoansTest, CancelledCreditWithoutLoanOffersALoanAndRaisesTheRating) {
 }
 
 TEST_F(LoansTest, InterestIsAddedAndEnterLeavesTheChoice) {
-  SetUp({.rating = 100, .loan = 100000, .rate = 10, .limitYears = 3});
+  SetUpDebtor({.rating = 100, .loan = 100000, .rate = 10, .limitYears = 3});
   Run("\r");
   EXPECT_EQ(t.Row(4).substr(32),
             std::string("Current Interest Rate  :  10.0 %") + std::string(16, ' '));
@@ -83,7 +83,7 @@ TEST_F(LoansTest, InterestIsAddedAndEnterLeavesTheChoice) {
 }
 
 TEST_F(LoansTest, ChoiceAboveTwoIsAskedAgain) {
-  SetUp({.rating = 100, .loan = 100000, .rate = 10});
+  SetUpDebtor({.rating = 100, .loan = 100000, .rate = 10});
   Run("9\r3\r1\r5000\r");
   EXPECT_DOUBLE_EQ(t.Cell(1, Loan), 115000);
   EXPECT_EQ(t.game.turn.Treasury, 100005000.0f);
@@ -91,7 +91,7 @@ TEST_F(LoansTest, ChoiceAboveTwoIsAskedAgain) {
 }
 
 TEST_F(LoansTest, BorrowingAboveTheAvailableAmountIsAskedAgain) {
-  SetUp({.rating = 0, .loan = 0});
+  SetUpDebtor({.rating = 0, .loan = 0});
   Run("y\r200000\r50000\r");
   EXPECT_EQ(t.Trimmed(10), "How Much to Take (Max. =$       101,000  ):$         50,000");
   EXPECT_DOUBLE_EQ(t.Cell(1, Loan), 50000);
@@ -102,7 +102,7 @@ TEST_F(LoansTest, BorrowingAboveTheAvailableAmountIsAskedAgain) {
 // 123,456,789 rounds up to 123,456,792 in single precision, above what may
 // still be borrowed: Enter, Enter must still take it, lending no more than that.
 TEST_F(LoansTest, OfferedMaximumIsTakenWhenItRoundsUp) {
-  SetUp({.rating = 11, .loan = 81344211, .rate = 0});
+  SetUpDebtor({.rating = 11, .loan = 81344211, .rate = 0});
   Run("1\r\r\r");
   EXPECT_EQ(t.Trimmed(10).substr(0, 43), "How Much to Take (Max. =$   123,456,789  ):");
   EXPECT_DOUBLE_EQ(t.Cell(1, Loan), std::pow(2.0, 11) * 100000 + 1000);
@@ -110,7 +110,7 @@ TEST_F(LoansTest, OfferedMaximumIsTakenWhenItRoundsUp) {
 }
 
 TEST_F(LoansTest, OfferedMaximumAtTheStartingRatingIsTaken) {
-  SetUp({.rating = 100, .loan = 0});
+  SetUpDebtor({.rating = 100, .loan = 0});
   Run("y\r\r\r");
   const double limit = std::pow(2.0, 100) * 100000 + 1000;
   const double loan = t.Cell(1, Loan);
@@ -124,7 +124,7 @@ TEST_F(LoansTest, OfferedMaximumAtTheStartingRatingIsTaken) {
 // 2 ^ 5000 has no double value; the limit stays finite, and the loan the
 // single-precision treasury cannot hold is not lent.
 TEST_F(LoansTest, HugeRatingKeepsEverythingFinite) {
-  SetUp({.rating = 5000, .loan = 0});
+  SetUpDebtor({.rating = 5000, .loan = 0});
   Run("y\r\r\r");
   EXPECT_TRUE(ScreenIsFinite());
   EXPECT_EQ(t.game.turn.Treasury, FLT_MAX);
@@ -133,7 +133,7 @@ TEST_F(LoansTest, HugeRatingKeepsEverythingFinite) {
 }
 
 TEST_F(LoansTest, RepaymentAboveTheLoanOrTheTreasuryIsAskedAgain) {
-  SetUp({.rating = 100, .loan = 50000, .rate = 10, .treasury = 20000});
+  SetUpDebtor({.rating = 100, .loan = 50000, .rate = 10, .treasury = 20000});
   Run("2\r60000\r30000\r10000\r");
   EXPECT_DOUBLE_EQ(t.Cell(1, Loan), 45000);
   EXPECT_EQ(t.game.turn.Treasury, 10000.0f);
@@ -141,7 +141,7 @@ TEST_F(LoansTest, RepaymentAboveTheLoanOrTheTreasuryIsAskedAgain) {
 }
 
 TEST_F(LoansTest, RemainingLoanBelowTenThousandIsForgiven) {
-  SetUp({.rating = 100, .loan = 50000, .rate = 10});
+  SetUpDebtor({.rating = 100, .loan = 50000, .rate = 10});
   Run("2\r50000\r");
   const double b = 50000 / 500000000.0;
   EXPECT_DOUBLE_EQ(t.Cell(1, Loan), 0);
@@ -149,7 +149,7 @@ TEST_F(LoansTest, RemainingLoanBelowTenThousandIsForgiven) {
 }
 
 TEST_F(LoansTest, LowRatingWarningAndRecommendedRepayment) {
-  SetUp({.rating = 5, .loan = 4000000, .rate = 10});
+  SetUpDebtor({.rating = 5, .loan = 4000000, .rate = 10});
   Run("\r\r");
   EXPECT_EQ(t.Trimmed(9), "Additional Amount of Loan Available  :   NONE.");
   EXPECT_EQ(t.Trimmed(10), "Recommended Amount to Repay  : $     1,199,000");
@@ -161,7 +161,7 @@ TEST_F(LoansTest, LowRatingWarningAndRecommendedRepayment) {
 }
 
 TEST_F(LoansTest, CancelledCreditOfARichDebtorWarnsOfDrasticAction) {
-  SetUp({.rating = 0, .loan = 300000, .rate = 10, .treasury = 800000000});
+  SetUpDebtor({.rating = 0, .loan = 300000, .rate = 10, .treasury = 800000000});
   t.Draws({3});
   Run("0\r");
   EXPECT_EQ(t.Row(7).substr(32, 20), "CREDIT CANCELLED !!!");
@@ -195,7 +195,7 @@ class RepaymentTest : public LoansTest, public ::testing::WithParamInterface<Rep
 
 TEST_P(RepaymentTest, RatingLoanAndWorldMarketOrder) {
   const RepaymentCase& c = GetParam();
-  SetUp(c.debtor);
+  SetUpDebtor(c.debtor);
   for (int draw : c.draws) t.Draws({draw});
   const long long before = t.game.random.draws;
   Run(c.keys);
