@@ -7,8 +7,8 @@
 
 #include "app/run.hpp"
 #include "persistence/persistence.hpp"
-#include "support/temporary_directory.hpp"
 #include "platform/scripted.hpp"
+#include "support/temporary_directory.hpp"
 #include "support/test_game.hpp"
 
 namespace {
