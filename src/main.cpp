@@ -1,9 +1,14 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/tournament.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
 
@@ -21,6 +26,16 @@ int main(int argc, char** argv) {
   if (parsed.options.version) {
     std::printf("imperial-helm %s\n", IH_VERSION);
     return 0;
+  }
+  if (parsed.options.tournamentGames) {
+    app::TournamentOptions tournament;
+    tournament.games = *parsed.options.tournamentGames;
+    tournament.countries = parsed.options.countries;
+    tournament.strategies = parsed.options.strategies;
+    tournament.jobs = parsed.options.jobs.value_or(0);
+    tournament.seed = parsed.options.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    tournament.csv = parsed.options.csv;
+    return app::RunTournament(tournament, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
   }
   if (!platform::HaveTerminal()) {
     std::fputs("imperial-helm: standard input and output must be a terminal to play\n", stderr);

@@ -11,13 +11,28 @@ namespace app {
 
 namespace {
 
-enum OptionCode : int { kSeed = 256, kPrinter, kSave, kCharset };
+enum OptionCode : int {
+  kSeed = 256,
+  kPrinter,
+  kSave,
+  kCharset,
+  kTournament,
+  kCountries,
+  kStrategies,
+  kJobs,
+  kCsv
+};
 
 constexpr option kLongOptions[] = {
     {"seed", required_argument, nullptr, kSeed},
     {"printer", required_argument, nullptr, kPrinter},
     {"save", required_argument, nullptr, kSave},
     {"charset", required_argument, nullptr, kCharset},
+    {"tournament", required_argument, nullptr, kTournament},
+    {"countries", required_argument, nullptr, kCountries},
+    {"strategies", required_argument, nullptr, kStrategies},
+    {"jobs", required_argument, nullptr, kJobs},
+    {"csv", required_argument, nullptr, kCsv},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -109,6 +124,68 @@ std::string CheckCharset(const std::string& text, Options& options) {
   return {};
 }
 
+// A whole number from low to high, or nothing.
+std::optional<long long> WholeNumber(const std::string& text, long long low, long long high) {
+  long long n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < low || n > high)
+    return std::nullopt;
+  return n;
+}
+
+std::string CheckTournament(const std::string& text, Options& options) {
+  options.tournamentGames = WholeNumber(text, 1, 100000000);
+  if (!options.tournamentGames)
+    return "bad value for --tournament: " + Quoted(text) + " (a number of games from 1)";
+  return {};
+}
+
+std::string CheckCountries(const std::string& text, Options& options) {
+  const auto n = WholeNumber(text, 2, 9);
+  if (!n) return "bad value for --countries: " + Quoted(text) + " (2 to 9)";
+  options.countries = static_cast<int>(*n);
+  return {};
+}
+
+std::string CheckJobs(const std::string& text, Options& options) {
+  const auto n = WholeNumber(text, 1, 1024);
+  if (!n) return "bad value for --jobs: " + Quoted(text) + " (1 to 1024 worker threads)";
+  options.jobs = static_cast<int>(*n);
+  return {};
+}
+
+std::string CheckStrategies(const std::string& text, Options& options) {
+  options.strategies.clear();
+  const bool wellFormed = text.size() % 2 == 1 && text.size() <= 17;
+  for (size_t i = 0; wellFormed && i < text.size(); i += 2) {
+    if (text[i] < '1' || text[i] > '3' || (i + 1 < text.size() && text[i + 1] != ',')) break;
+    options.strategies.push_back(text[i] - '0');
+  }
+  if (!wellFormed || options.strategies.size() != (text.size() + 1) / 2)
+    return "bad value for --strategies: " + Quoted(text) +
+           " (1, 2 or 3 for each country, separated by commas)";
+  return {};
+}
+
+std::string CheckCsv(const std::string& text, Options& options) {
+  if (text.empty()) return "bad value for --csv: it must not be empty";
+  options.csv = text;
+  return {};
+}
+
+// The tournament's own options need --tournament, and a list of strategies
+// names one for every country or one for all.
+std::string CheckTournamentOptions(const Options& options) {
+  const bool own = options.countries || !options.strategies.empty() || options.jobs || options.csv;
+  if (own && !options.tournamentGames)
+    return "--countries, --strategies, --jobs and --csv go with --tournament";
+  const size_t n = options.strategies.size();
+  if (n > 1 && (!options.countries || static_cast<size_t>(*options.countries) != n))
+    return "--strategies names " + std::to_string(n) +
+           " countries: give one strategy for all, or --countries " + std::to_string(n);
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -147,13 +224,32 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kCharset:
         parsed.error = CheckCharset(value, parsed.options);
         break;
+      case kTournament:
+        parsed.error = CheckTournament(value, parsed.options);
+        break;
+      case kCountries:
+        parsed.error = CheckCountries(value, parsed.options);
+        break;
+      case kStrategies:
+        parsed.error = CheckStrategies(value, parsed.options);
+        break;
+      case kJobs:
+        parsed.error = CheckJobs(value, parsed.options);
+        break;
+      case kCsv:
+        parsed.error = CheckCsv(value, parsed.options);
+        break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
         break;
     }
     if (!parsed.error.empty()) return parsed;
   }
-  if (optind < argc) parsed.error = "unexpected argument " + Quoted(argv[optind]);
+  if (optind < argc) {
+    parsed.error = "unexpected argument " + Quoted(argv[optind]);
+  } else {
+    parsed.error = CheckTournamentOptions(parsed.options);
+  }
   return parsed;
 }
 
@@ -161,6 +257,8 @@ std::string UsageText() {
   return R"(imperial-helm - a turn-based strategy game for two to nine countries
 
 Usage: imperial-helm [OPTION]...
+       imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
+                     [--jobs=J] [--seed=S] [--csv=FILE]
 
 Options:
   --seed=N        start the random generator from N (a whole number from 0 to
@@ -175,6 +273,17 @@ Options:
                   UTF-8 unless the locale names another character set, then
                   the terminal's line-drawing characters or ASCII), utf8, or
                   ascii (close ASCII stand-ins)
+  --tournament=GAMES  play GAMES all-computer games without a screen and
+                  print which starting strategies, places and country counts
+                  win (with 95 % intervals), the game lengths and how many
+                  countries were destroyed or surrendered; the same seed gives
+                  the same table
+    --countries=N     countries in every game (2 to 9; else drawn per game)
+    --strategies=LIST starting strategies, 1 defensive, 2 regular,
+                      3 aggressive: one for all, or one per country (3,1,2)
+                      (else drawn per country)
+    --jobs=J          worker threads (default: one per core)
+    --csv=FILE        also write one row per game to FILE
   -h, --help      show this text and exit
   -V, --version   show the version and exit
 A value can also follow its option as the next argument: --seed 7.

@@ -20,6 +20,12 @@ struct Options {
   std::optional<std::string> printer;  // --printer DEST
   std::optional<std::string> save;     // --save FILE, in place of IHGAME.DAT
   Charset charset = Charset::kAuto;
+  // --tournament GAMES and the options that only it takes.
+  std::optional<long long> tournamentGames;
+  std::optional<int> countries;    // --countries N
+  std::vector<int> strategies;     // --strategies LIST, 1 to 3 each
+  std::optional<int> jobs;         // --jobs J
+  std::optional<std::string> csv;  // --csv FILE
   bool help = false;
   bool version = false;
 };

@@ -83,11 +83,40 @@ TEST(Options, RefusesWhatItCannotUseAndNamesIt) {
            Case{{"extra"}, "unexpected argument 'extra'"},
            Case{{"--", "--seed=1"}, "unexpected argument '--seed=1'"},
            Case{{"--seed=1", "--bogus", "--seed=x"}, "'--bogus'"},
+           Case{{"--tournament=0"}, "bad value for --tournament: '0'"},
+           Case{{"--tournament=5", "--countries=10"}, "bad value for --countries: '10'"},
+           Case{{"--tournament=5", "--countries=1"}, "bad value for --countries: '1'"},
+           Case{{"--tournament=5", "--jobs=0"}, "bad value for --jobs: '0'"},
+           Case{{"--tournament=5", "--strategies=1,4"}, "bad value for --strategies: '1,4'"},
+           Case{{"--tournament=5", "--strategies=1,"}, "bad value for --strategies: '1,'"},
+           Case{{"--tournament=5", "--strategies=12"}, "bad value for --strategies: '12'"},
+           Case{{"--tournament=5", "--strategies=1,2"}, "--strategies names 2 countries"},
+           Case{{"--tournament=5", "--countries=3", "--strategies=1,2"},
+                "--strategies names 2 countries"},
+           Case{{"--countries=3"}, "go with --tournament"},
+           Case{{"--csv=games.csv"}, "go with --tournament"},
        }) {
     const app::ParsedOptions parsed = ParseOptions(c.args);
     EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
   }
+}
+
+TEST(Options, TakesATournamentWithItsOwnOptions) {
+  const app::ParsedOptions parsed =
+      ParseOptions({"--tournament", "1000", "--countries=3", "--strategies", "3,1,2", "--jobs=4",
+                    "--csv", "games.csv", "--seed=9"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.tournamentGames, 1000);
+  EXPECT_EQ(parsed.options.countries, 3);
+  EXPECT_EQ(parsed.options.strategies, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(parsed.options.jobs, 4);
+  EXPECT_EQ(parsed.options.csv, "games.csv");
+  EXPECT_EQ(parsed.options.seed, 9u);
+  const app::ParsedOptions oneForAll = ParseOptions({"--tournament=5", "--strategies=2"});
+  ASSERT_EQ(oneForAll.error, "");
+  EXPECT_EQ(oneForAll.options.strategies, (std::vector<int>{2}));
+  EXPECT_FALSE(oneForAll.options.countries);
 }
 
 TEST(Options, ShowsALongOrUnprintableArgumentShortenedAndHarmless) {
@@ -104,6 +133,7 @@ TEST(Options, HelpNamesEveryOptionKeyFileAndExitStatus) {
   const std::string help = app::UsageText();
   for (const char* item :
        {"--seed=N", "--printer=DEST", "--save=FILE", "--charset=SET", "-h, --help", "-V, --version",
+        "--tournament=GAMES", "--countries=N", "--strategies=LIST", "--jobs=J", "--csv=FILE",
         "Keys:", "Ctrl+L", "Files:", "IHGAME.DAT", "Exit status:", "128+N", "NO_COLOR"})
     EXPECT_NE(help.find(item), std::string::npos) << item;
   std::size_t start = 0;
