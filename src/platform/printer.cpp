@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -11,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -20,11 +24,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal_signals.hpp"
+
 extern char** environ;
 
 namespace platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The status a ready printer reads: not busy, no acknowledge pending, paper
 // present, selected, no error.
@@ -144,9 +152,35 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Starts the command (looked up in PATH, no shell) with the given standard
-// input and output; its standard error goes nowhere. -1 when it cannot start.
-pid_t Spawn(std::vector<std::string> args, int input, int output) {
+// How long a spooler command may take; after it the printer counts as not
+// ready, or the job as failed, as for any other spooler trouble.
+constexpr std::chrono::seconds kSpoolerTimeLimit{5};
+
+int PollTimeout(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+// A spooler command (looked up in PATH, no shell) in a process group of its
+// own, with the given standard input and output; its standard error goes
+// nowhere. A command still running when this is dropped (it overran, or the
+// game is ending) is killed with everything it started.
+class Command {
+ public:
+  Command(std::vector<std::string> args, int input, int output);
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  bool Started() const { return pid_ > 0; }
+  // Waits for the command to end, up to the deadline; true when it exited
+  // with status 0.
+  bool Succeeded(Clock::time_point deadline);
+
+ private:
+  pid_t pid_ = -1;
+};
+
+Command::Command(std::vector<std::string> args, int input, int output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, 0);
@@ -156,28 +190,50 @@ pid_t Spawn(std::vector<std::string> args, int input, int output) {
   posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
+  // The signals the game ignores are the command's as usual.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(environment);
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  if (::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+    pid_ = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  return pid;
 }
 
-// The child's exit status, or -1 when it did not exit normally.
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+Command::~Command() {
+  if (pid_ <= 0) return;
+  ::kill(-pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool Command::Succeeded(Clock::time_point deadline) {
+  // The command has closed its output, so it is ending: look again every
+  // few milliseconds.
+  constexpr int kLookAgainMs = 5;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (done < 0 && errno != EINTR) {
+      pid_ = -1;
+      return false;
+    }
+    if (Clock::now() >= deadline) return false;
+    PollHonouringSignals({}, std::min(kLookAgainMs, PollTimeout(deadline)));
+  }
 }
 
 struct Pipe {
@@ -193,28 +249,9 @@ bool MakePipe(Pipe& pipe) {
   return true;
 }
 
-// What the command printed, when it ran and succeeded.
-bool CommandOutput(const std::vector<std::string>& args, std::string& output) {
-  constexpr size_t kLimit = 65536;
-  Pipe pipe;
-  const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!nothing.valid() || !MakePipe(pipe)) return false;
-  const pid_t pid = Spawn(args, nothing.get(), pipe.write.get());
-  pipe.write.Close();
-  if (pid < 0) return false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = ::read(pipe.read.get(), buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    if (output.size() < kLimit) output.append(buffer, static_cast<size_t>(count));
-  }
-  pipe.read.Close();
-  return WaitFor(pid) == 0;
-}
-
-// Writes to a pipe whose reader may be gone without the SIGPIPE ending the game.
-void WriteToPipe(int fd, std::string_view data) {
+// One write to a pipe whose reader may be gone, without the SIGPIPE ending
+// the game; the number of bytes taken, or -1.
+ssize_t WriteToPipe(int fd, std::string_view data) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -223,26 +260,65 @@ void WriteToPipe(int fd, std::string_view data) {
   sigset_t pending;
   sigpending(&pending);
   const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-  WriteAll(fd, data);
+  const ssize_t written = ::write(fd, data.data(), data.size());
   sigpending(&pending);
   if (!alreadyPending && sigismember(&pending, SIGPIPE) == 1) {
     const timespec noWait{};
     ::sigtimedwait(&pipeSignal, nullptr, &noWait);
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return written;
 }
 
-// Runs the command with the text on its standard input.
-void FeedCommand(const std::vector<std::string>& args, std::string_view text) {
-  Pipe pipe;
-  const Descriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (!nothing.valid() || !MakePipe(pipe)) return;
-  const pid_t pid = Spawn(args, pipe.read.get(), nothing.get());
-  pipe.read.Close();
-  if (pid < 0) return;
-  WriteToPipe(pipe.write.get(), text);
-  pipe.write.Close();
-  WaitFor(pid);
+// Takes what the command prints (the first 64 KiB) until it closes its output.
+void ReadOutput(Descriptor& from, std::string& output) {
+  constexpr size_t kLimit = 65536;
+  char buffer[4096];
+  const ssize_t count = ::read(from.get(), buffer, sizeof buffer);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (count <= 0) {
+    from.Close();
+  } else if (output.size() < kLimit) {
+    output.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+// Gives the command its input as it takes it; a command that stops reading
+// gets no more.
+void WriteInput(Descriptor& to, std::string_view& input) {
+  const ssize_t written = WriteToPipe(to.get(), input);
+  if (written < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (written <= 0) {
+    to.Close();
+    return;
+  }
+  input.remove_prefix(static_cast<size_t>(written));
+  if (input.empty()) to.Close();
+}
+
+// Runs the command with the input on its standard input; true when it exits
+// with status 0 by the deadline. What it printed is in output.
+bool RunCommand(const std::vector<std::string>& args, std::string_view input, std::string& output,
+                Clock::time_point deadline) {
+  Pipe in;
+  Pipe out;
+  if (!MakePipe(in) || !MakePipe(out)) return false;
+  Command command(args, in.read.get(), out.write.get());
+  in.read.Close();
+  out.write.Close();
+  if (!command.Started()) return false;
+  ::fcntl(in.write.get(), F_SETFL, ::fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
+  if (input.empty()) in.write.Close();
+  while (out.read.valid()) {
+    if (Clock::now() >= deadline) return false;
+    pollfd fds[2] = {{out.read.get(), POLLIN, 0},
+                     {in.write.valid() ? in.write.get() : -1, POLLOUT, 0}};
+    if (PollHonouringSignals(fds, PollTimeout(deadline)) < 0 && errno != EINTR) return false;
+    if (fds[0].revents != 0) ReadOutput(out.read, output);
+    if (fds[1].revents != 0) WriteInput(in.write, input);
+  }
+  in.write.Close();
+  return command.Succeeded(deadline);
 }
 
 }  // namespace
@@ -286,29 +362,46 @@ bool SaysAccepting(const std::string& output, const std::string& queue) {
   return false;
 }
 
+// The job's title: the game's name and the year of the report's first line.
+std::string JobTitle(const std::string& report) {
+  constexpr std::string_view kGame = "IMPERIAL HELM PLUS";
+  constexpr std::string_view kFirstLine = "--- END OF YEAR ";
+  if (report.rfind(kFirstLine, 0) != 0) return std::string(kGame);
+  std::istringstream rest(report.substr(kFirstLine.size(), report.find('\n') - kFirstLine.size()));
+  std::string year;
+  rest >> year;
+  return std::string(kGame) + ", year " + year;
+}
+
 // The print spooler: the report goes to it as one job when it is complete.
 class SpoolerPrinter : public Printer {
  public:
   explicit SpoolerPrinter(std::string queue) : queue_(std::move(queue)) {}
   bool Ready() override {
     report_.clear();
+    const auto deadline = Clock::now() + kSpoolerTimeLimit;
     std::string queue = queue_;
     if (queue.empty()) {
       std::string output;
-      if (!CommandOutput({"lpstat", "-d"}, output)) return false;
+      if (!RunCommand({"lpstat", "-d"}, {}, output, deadline)) return false;
       queue = DefaultDestination(output);
       if (!IsQueueName(queue)) return false;
     }
     std::string output;
-    return CommandOutput({"lpstat", "-a", queue}, output) && SaysAccepting(output, queue);
+    return RunCommand({"lpstat", "-a", queue}, {}, output, deadline) &&
+           SaysAccepting(output, queue);
   }
   void WriteLine(const std::string& line) override { report_ += line + "\n"; }
+  // A job that fails is not noticed, as with any printer that fails while
+  // the report is sent.
   void Finish() override {
     if (report_.empty()) return;
     std::vector<std::string> args{"lp"};
     if (!queue_.empty()) args.insert(args.end(), {"-d", queue_});
-    FeedCommand(args, report_);
-    report_.clear();
+    args.insert(args.end(), {"-t", JobTitle(report_)});
+    std::string output;
+    const std::string report = std::exchange(report_, {});
+    RunCommand(args, report, output, Clock::now() + kSpoolerTimeLimit);
   }
 
  private:

@@ -1,7 +1,7 @@
 // The terminal backend. ncurses only draws; the keyboard is read from fd 0
 // with read() so that every byte is decoded here and the end of input is seen
-// for certain. Signal handlers only set flags and write to a self-pipe that
-// wakes the wait, which then does the work.
+// for certain. Signal handlers only set flags and wake the wait, which then
+// does the work.
 #define NCURSES_WIDECHAR 1
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -10,7 +10,6 @@
 #include "platform/terminal.hpp"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,63 +17,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
+#include "platform/terminal_charset.hpp"
+#include "platform/terminal_colors.hpp"
+#include "platform/terminal_keys.hpp"
+#include "platform/terminal_signals.hpp"
+
 namespace platform {
-
-// ---------------------------------------------------------------------------
-// Colours
-
-namespace {
-// IBM palette order (black, blue, green, cyan, red, magenta, brown, white)
-// to the ANSI order curses numbers its colours in.
-constexpr std::array<int, 8> kIbmToCurses = {0, 4, 2, 6, 1, 5, 3, 7};
-}  // namespace
-
-TerminalStyle StyleForCell(uint8_t foreground, uint8_t background, int terminalColors) {
-  TerminalStyle style;
-  style.blink = foreground >= 16;
-  const int fg = foreground & 15;
-  const bool bright = fg >= 8;
-  style.foreground = kIbmToCurses[fg & 7];
-  if (bright) {
-    if (terminalColors >= 16) {
-      style.foreground += 8;
-    } else {
-      style.bold = true;
-    }
-  }
-  style.background = kIbmToCurses[background & 7];
-  return style;
-}
-
-int ColorPairs::Pair(int foreground, int background, bool& fresh) {
-  int& pair = pairs_[foreground & 15][background & 7];
-  fresh = false;
-  if (pair != 0) return pair;
-  if (next_ >= available_) return 1;
-  pair = next_++;
-  fresh = true;
-  return pair;
-}
-
-bool HaveTerminal() {
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-}
-
-// ---------------------------------------------------------------------------
-// The terminal
 
 namespace {
 
@@ -84,88 +46,11 @@ using Clock = std::chrono::steady_clock;
 // Esc key.
 constexpr Millis kEscapeWait{40};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "signal handlers need lock-free atomics");
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
                   COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7,
               "StyleForCell gives curses colour numbers");
 
-// What the signal handlers touch: atomics and plain descriptors only.
-int g_wakeRead = -1;
-int g_wakeWrite = -1;
-std::atomic<int> g_exitSignal{0};
-std::atomic<bool> g_resized{false};
-std::atomic<bool> g_stopRequested{false};
-std::atomic<bool> g_continued{false};
-// True while the terminal is in the game's mode and must be restored.
-std::atomic<bool> g_cursesActive{false};
 std::atomic<bool> g_backendExists{false};
-
-// For restoring after a crash, where ncurses must not be called: the terminal
-// modes from before start-up and the terminal's own reset sequences.
-termios g_savedModes{};
-bool g_haveSavedModes = false;
-char g_resetBytes[256];
-std::size_t g_resetLength = 0;
-
-constexpr std::array<int, 3> kExitSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array<int, 12> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGWINCH,
-                                                 SIGTSTP, SIGCONT, SIGPIPE, SIGSEGV,
-                                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
-
-void WakeWait() {
-  if (g_wakeWrite < 0) return;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t written = write(g_wakeWrite, &byte, 1);
-}
-
-void OnExitSignal(int signal) {
-  const int savedErrno = errno;
-  int none = 0;
-  g_exitSignal.compare_exchange_strong(none, signal);
-  WakeWait();
-  errno = savedErrno;
-}
-
-void OnFlagSignal(int signal) {
-  const int savedErrno = errno;
-  if (signal == SIGWINCH) g_resized = true;
-  if (signal == SIGTSTP) g_stopRequested = true;
-  if (signal == SIGCONT) g_continued = true;
-  WakeWait();
-  errno = savedErrno;
-}
-
-void OnCrashSignal(int signal) {
-  if (g_cursesActive.exchange(false)) {
-    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, g_resetBytes, g_resetLength);
-    if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);
-  }
-  // SA_RESETHAND has put the default action back: the signal ends the
-  // process once this handler returns.
-  raise(signal);
-}
-
-// Leaves the game's terminal mode; safe to call any number of times.
-void RestoreTerminal() {
-  if (g_cursesActive.exchange(false)) endwin();
-}
-
-void InstallHandler(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
-}
-
-void InstallHandlers() {
-  for (int signal : kExitSignals) InstallHandler(signal, OnExitSignal, SA_RESTART);
-  for (int signal : {SIGWINCH, SIGTSTP, SIGCONT}) InstallHandler(signal, OnFlagSignal, SA_RESTART);
-  for (int signal : kCrashSignals) InstallHandler(signal, OnCrashSignal, SA_RESETHAND);
-  InstallHandler(SIGPIPE, SIG_IGN, 0);
-}
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -173,36 +58,40 @@ bool LocaleIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// The screen draws code page 437 as Unicode, so the output needs UTF-8 even
-// when the environment names no locale.
-void ChooseLocale() {
-  std::setlocale(LC_ALL, "");
-  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-// Keeps the terminal's sequences for leaving colour, cursor and screen modes,
-// without the "$<n>" padding marks terminfo may carry.
-void SaveResetBytes() {
-  g_resetLength = 0;
-  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
-    const char* capability = tigetstr(name);
-    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) continue;
-    for (const char* p = capability; *p != '\0'; ++p) {
-      if (p[0] == '$' && p[1] == '<') {
-        const char* end = std::strchr(p, '>');
-        if (end != nullptr) {
-          p = end;
-          continue;
-        }
-      }
-      if (g_resetLength < sizeof g_resetBytes) g_resetBytes[g_resetLength++] = *p;
-    }
+// The locale the environment asks for, as the C library looks it up.
+std::string RequestedLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
   }
+  return {};
 }
 
-// main() shows the message, under the program's name.
-[[noreturn]] void Fail(const std::string& message) {
-  throw std::runtime_error("cannot use the terminal: " + message);
+// Takes the environment's locale and settles how characters are drawn. UTF-8
+// output needs a UTF-8 character type even when the environment names no
+// locale.
+Charset ChooseCharset(Charset requested) {
+  std::setlocale(LC_ALL, "");
+  Charset charset = requested;
+  if (charset == Charset::kAutomatic) {
+    const char* loaded = std::setlocale(LC_CTYPE, nullptr);
+    const char* codeset = nl_langinfo(CODESET);
+    charset = AutomaticCharset(loaded != nullptr ? loaded : "C", codeset != nullptr ? codeset : "",
+                               RequestedLocale());
+  }
+  if (charset == Charset::kUtf8 && !LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return charset;
+}
+
+bool ColorsRefused() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && *noColor != '\0';
+}
+
+bool LocaleCanShow(wchar_t c) {
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  return std::wcrtomb(bytes, c, &state) != static_cast<std::size_t>(-1);
 }
 
 int PollTimeout(Clock::duration left) {
@@ -211,9 +100,15 @@ int PollTimeout(Clock::duration left) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// What is sent for one code page 437 character.
+struct Glyph {
+  wchar_t ch = L' ';
+  bool lineDrawing = false;  // ch is a letter of the terminal's line-drawing set
+};
+
 class TerminalPlatform final : public Platform {
  public:
-  explicit TerminalPlatform(Printer& printer);
+  TerminalPlatform(Printer& printer, const TerminalOptions& options);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -230,12 +125,16 @@ class TerminalPlatform final : public Platform {
 
  private:
   void StartCurses();
+  void ChooseGlyphs();
+  Glyph GlyphFor(uint8_t c) const;
   void Pump(std::optional<Clock::time_point> deadline);
+  void TakeInArrivedInput();
   void ReadInput(short events);
   void HandleSignals();
   void Stop();
   void Resume();
   void Resize();
+  void RedrawAll();
   void Redraw();
   void ShowTooSmall();
   void Draw(const Frame& frame);
@@ -243,10 +142,11 @@ class TerminalPlatform final : public Platform {
   short PairFor(const TerminalStyle& style);
 
   Printer& printer_;
+  Charset charset_;
   SCREEN* screen_ = nullptr;
-  std::array<struct sigaction, kHandledSignals.size()> savedActions_{};
   KeyDecoder decoder_;
   Clock::time_point escapeDeadline_{};
+  uint64_t bytesRead_ = 0;
   int interrupts_ = 0;
   bool inputClosed_ = false;
   bool tooSmall_ = false;
@@ -256,41 +156,32 @@ class TerminalPlatform final : public Platform {
   ColorPairs pairs_{0};
   bool colors_ = false;
   short blankPair_ = 0;
+  std::array<Glyph, 256> glyphs_{};
 };
 
-TerminalPlatform::TerminalPlatform(Printer& printer) : printer_(printer) {
-  if (!HaveTerminal()) Fail("standard input and output must be a terminal");
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') Fail("TERM is not set");
+TerminalPlatform::TerminalPlatform(Printer& printer, const TerminalOptions& options)
+    : printer_(printer) {
+  if (auto problem = TerminalProblem()) throw std::runtime_error(*problem);
   if (g_backendExists.exchange(true)) throw std::logic_error("a terminal backend exists already");
-
-  ChooseLocale();
-  g_haveSavedModes = tcgetattr(STDIN_FILENO, &g_savedModes) == 0;
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
+  charset_ = ChooseCharset(options.charset);
+  termios shellModes{};
+  const bool haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
+  try {
+    TakeOverSignals();
+  } catch (...) {
     g_backendExists = false;
-    Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    throw;
   }
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
+    GiveBackSignals();
     g_backendExists = false;
-    Fail(std::string("the terminal type \"") + term + "\" is unknown or unusable");
-  }
-  g_wakeRead = pipeEnds[0];
-  g_wakeWrite = pipeEnds[1];
-  g_exitSignal = 0;
-  g_resized = g_stopRequested = g_continued = false;
-  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-    sigaction(kHandledSignals[i], nullptr, &savedActions_[i]);
+    throw std::runtime_error("the terminal cannot be set up for the game");
   }
   StartCurses();
-  SaveResetBytes();
-  g_cursesActive = true;
-  static const bool restoreAtExit = std::atexit(RestoreTerminal) == 0;
-  (void)restoreAtExit;
-  InstallHandlers();
+  SaveRestoreSequences(haveShellModes ? &shellModes : nullptr);
+  MarkTerminalActive();
+  ChooseGlyphs();
   Resize();
 }
 
@@ -307,7 +198,7 @@ void TerminalPlatform::StartCurses() {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   curs_set(1);
-  colors_ = has_colors();
+  colors_ = has_colors() && !ColorsRefused();
   if (colors_) {
     start_color();
     pairs_ = ColorPairs(COLOR_PAIRS > SHRT_MAX ? SHRT_MAX : COLOR_PAIRS);
@@ -318,15 +209,36 @@ void TerminalPlatform::StartCurses() {
   wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(blankPair_));
 }
 
+void TerminalPlatform::ChooseGlyphs() {
+  for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphFor(static_cast<uint8_t>(c));
+}
+
+Glyph TerminalPlatform::GlyphFor(uint8_t c) const {
+  const auto unicode = static_cast<wchar_t>(Cp437ToUnicode(c));
+  const auto standIn = static_cast<wchar_t>(AsciiStandIn(c));
+  switch (charset_) {
+    case Charset::kUtf8:
+    case Charset::kAutomatic:
+      return {unicode, false};
+    case Charset::kAscii:
+      return {standIn, false};
+    case Charset::kLineDrawing:
+      break;
+  }
+  if (c >= 0x20 && c < 0x7F) return {unicode, false};
+  // The terminal has a letter's line-drawing form when its description maps
+  // it into the alternate character set.
+  for (const char letter : LineDrawingLetters(c)) {
+    if (NCURSES_ACS(letter) & A_ALTCHARSET) return {static_cast<wchar_t>(letter), true};
+  }
+  if (c != 0 && LocaleCanShow(unicode)) return {unicode, false};
+  return {standIn, false};
+}
+
 TerminalPlatform::~TerminalPlatform() {
   RestoreTerminal();
-  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-    sigaction(kHandledSignals[i], &savedActions_[i], nullptr);
-  }
+  GiveBackSignals();
   delscreen(screen_);
-  close(g_wakeRead);
-  close(g_wakeWrite);
-  g_wakeRead = g_wakeWrite = -1;
   g_backendExists = false;
 }
 
@@ -349,6 +261,9 @@ bool TerminalPlatform::WaitForKey(std::optional<Millis> limit) {
 
 bool TerminalPlatform::WaitForNewKey(Millis limit) {
   const auto deadline = Clock::now() + limit;
+  // Keys that have reached the terminal before the call were queued before
+  // it, even if they have not been read yet.
+  TakeInArrivedInput();
   const uint64_t keysBefore = decoder_.Decoded();
   const int interruptsBefore = interrupts_;
   while (true) {
@@ -398,24 +313,30 @@ void TerminalPlatform::Pump(std::optional<Clock::time_point> deadline) {
   std::optional<Clock::time_point> wake = deadline;
   if (decoder_.Pending() && (!wake || escapeDeadline_ < *wake)) wake = escapeDeadline_;
   const int timeout = wake ? PollTimeout(*wake - Clock::now()) : -1;
-  pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {SignalWakeDescriptor(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout);
   if (ready < 0 && errno != EINTR) {
     inputClosed_ = true;
     throw InputClosed{};
   }
   if (ready > 0) {
-    if (fds[1].revents != 0) {
-      char drain[64];
-      while (read(g_wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
+    if (fds[1].revents != 0) DrainSignalWake();
     if (fds[0].revents != 0) ReadInput(fds[0].revents);
   }
   if (decoder_.Pending() && Clock::now() >= escapeDeadline_) decoder_.Expire();
   interrupts_ += decoder_.TakeInterrupts();
-  if (tooSmall_) decoder_.DropKeys();
+  if (decoder_.TakeRedrawRequests() > 0) RedrawAll();
   HandleSignals();
+}
+
+// Reads until nothing more is waiting, without waiting itself.
+void TerminalPlatform::TakeInArrivedInput() {
+  uint64_t before = 0;
+  do {
+    before = bytesRead_;
+    Pump(Clock::now());
+  } while (bytesRead_ != before && !inputClosed_);
 }
 
 void TerminalPlatform::ReadInput(short events) {
@@ -423,6 +344,7 @@ void TerminalPlatform::ReadInput(short events) {
     uint8_t buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
+      bytesRead_ += static_cast<uint64_t>(n);
       for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i]);
       if (decoder_.Pending()) escapeDeadline_ = Clock::now() + kEscapeWait;
       return;
@@ -436,13 +358,10 @@ void TerminalPlatform::ReadInput(short events) {
 }
 
 void TerminalPlatform::HandleSignals() {
-  if (const int signal = g_exitSignal.load()) {
-    RestoreTerminal();
-    throw TerminalSignal{signal};
-  }
-  if (g_stopRequested.exchange(false)) Stop();
-  if (g_continued.exchange(false)) Resume();
-  if (g_resized.exchange(false)) Resize();
+  ThrowOnExitSignal();
+  if (TakeStopRequest()) Stop();
+  if (TakeContinued()) Resume();
+  if (TakeResized()) Resize();
 }
 
 // Ctrl+Z is an ordinary key in raw mode, but a stop sent from outside gives
@@ -456,13 +375,13 @@ void TerminalPlatform::Stop() {
   sigaction(SIGTSTP, &stop, &ours);
   raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
-  g_continued = false;
+  TakeContinued();
   Resume();
 }
 
 void TerminalPlatform::Resume() {
   reset_prog_mode();
-  g_cursesActive = true;
+  MarkTerminalActive();
   clearok(curscr, TRUE);
   Resize();
 }
@@ -475,12 +394,22 @@ void TerminalPlatform::Resize() {
     clearok(curscr, TRUE);
   }
   tooSmall_ = LINES < kRows || COLS < kColumns;
+  // Keys typed while the size message shows are for no prompt; those queued
+  // before it stay.
+  decoder_.SetDiscarding(tooSmall_);
+  fullRedraw_ = true;
+  Redraw();
+}
+
+// Ctrl+L: the whole screen is sent again, whatever the terminal holds.
+void TerminalPlatform::RedrawAll() {
+  clearok(curscr, TRUE);
   fullRedraw_ = true;
   Redraw();
 }
 
 void TerminalPlatform::Redraw() {
-  if (!g_cursesActive) return;
+  if (!TerminalIsActive()) return;
   if (tooSmall_) {
     ShowTooSmall();
   } else if (last_) {
@@ -522,17 +451,22 @@ void TerminalPlatform::Draw(const Frame& frame) {
 }
 
 void TerminalPlatform::DrawCell(int row, int column, const Cell& cell) {
-  const TerminalStyle style = StyleForCell(cell.fg, cell.bg, COLORS);
+  const TerminalStyle style =
+      colors_ ? StyleForCell(cell.fg, cell.bg, COLORS) : MonochromeStyle(cell.fg, cell.bg);
+  const Glyph& glyph = glyphs_[cell.ch];
   attr_t attributes = A_NORMAL;
   if (style.bold) attributes |= A_BOLD;
   if (style.blink) attributes |= A_BLINK;
+  if (style.underline) attributes |= A_UNDERLINE;
+  if (style.reverse) attributes |= A_REVERSE;
+  if (glyph.lineDrawing) attributes |= A_ALTCHARSET;
   const short pair = colors_ ? PairFor(style) : 0;
-  const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-  cchar_t glyph;
-  setcchar(&glyph, text, attributes, pair, nullptr);
+  const wchar_t text[2] = {glyph.ch, L'\0'};
+  cchar_t shown;
+  setcchar(&shown, text, attributes, pair, nullptr);
   // The bottom right cell of an 80 x 25 window reports an error because the
   // cursor cannot move on, but the cell is drawn.
-  mvwadd_wch(stdscr, row, column, &glyph);
+  mvwadd_wch(stdscr, row, column, &shown);
 }
 
 short TerminalPlatform::PairFor(const TerminalStyle& style) {
@@ -547,8 +481,8 @@ short TerminalPlatform::PairFor(const TerminalStyle& style) {
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeTerminalPlatform(Printer& printer) {
-  return std::make_unique<TerminalPlatform>(printer);
+std::unique_ptr<Platform> MakeTerminalPlatform(Printer& printer, const TerminalOptions& options) {
+  return std::make_unique<TerminalPlatform>(printer, options);
 }
 
 }  // namespace platform

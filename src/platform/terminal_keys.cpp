@@ -1,73 +1,13 @@
-// The pure pieces of the terminal backend: code page 437 as Unicode and the
-// decoding of the bytes a terminal sends into the game's keys.
-#include <algorithm>
-#include <cstring>
-#include <string>
+// The decoding of the bytes a terminal sends into the game's keys.
+#include "platform/terminal_keys.hpp"
 
-#include "platform/terminal.hpp"
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/terminal_charset.hpp"
 
 namespace platform {
-// ---------------------------------------------------------------------------
-// Code page 437
-
-namespace {
-
-// The glyphs of codes 0 to 31 and 127, which the screen can show although
-// they are control codes when typed or printed.
-constexpr std::array<char16_t, 32> kLowGlyphs = {
-    u' ',      u'\u263A', u'\u263B', u'\u2665', u'\u2666', u'\u2663', u'\u2660', u'\u2022',
-    u'\u25D8', u'\u25CB', u'\u25D9', u'\u2642', u'\u2640', u'\u266A', u'\u266B', u'\u263C',
-    u'\u25BA', u'\u25C4', u'\u2195', u'\u203C', u'\u00B6', u'\u00A7', u'\u25AC', u'\u21A8',
-    u'\u2191', u'\u2193', u'\u2192', u'\u2190', u'\u221F', u'\u2194', u'\u25B2', u'\u25BC'};
-constexpr char16_t kHouse = u'\u2302';
-
-constexpr std::array<char16_t, 128> kHighCharacters = {
-    // 0x80
-    u'\u00C7', u'\u00FC', u'\u00E9', u'\u00E2', u'\u00E4', u'\u00E0', u'\u00E5', u'\u00E7',
-    u'\u00EA', u'\u00EB', u'\u00E8', u'\u00EF', u'\u00EE', u'\u00EC', u'\u00C4', u'\u00C5',
-    // 0x90
-    u'\u00C9', u'\u00E6', u'\u00C6', u'\u00F4', u'\u00F6', u'\u00F2', u'\u00FB', u'\u00F9',
-    u'\u00FF', u'\u00D6', u'\u00DC', u'\u00A2', u'\u00A3', u'\u00A5', u'\u20A7', u'\u0192',
-    // 0xA0
-    u'\u00E1', u'\u00ED', u'\u00F3', u'\u00FA', u'\u00F1', u'\u00D1', u'\u00AA', u'\u00BA',
-    u'\u00BF', u'\u2310', u'\u00AC', u'\u00BD', u'\u00BC', u'\u00A1', u'\u00AB', u'\u00BB',
-    // 0xB0
-    u'\u2591', u'\u2592', u'\u2593', u'\u2502', u'\u2524', u'\u2561', u'\u2562', u'\u2556',
-    u'\u2555', u'\u2563', u'\u2551', u'\u2557', u'\u255D', u'\u255C', u'\u255B', u'\u2510',
-    // 0xC0
-    u'\u2514', u'\u2534', u'\u252C', u'\u251C', u'\u2500', u'\u253C', u'\u255E', u'\u255F',
-    u'\u255A', u'\u2554', u'\u2569', u'\u2566', u'\u2560', u'\u2550', u'\u256C', u'\u2567',
-    // 0xD0
-    u'\u2568', u'\u2564', u'\u2565', u'\u2559', u'\u2558', u'\u2552', u'\u2553', u'\u256B',
-    u'\u256A', u'\u2518', u'\u250C', u'\u2588', u'\u2584', u'\u258C', u'\u2590', u'\u2580',
-    // 0xE0
-    u'\u03B1', u'\u00DF', u'\u0393', u'\u03C0', u'\u03A3', u'\u03C3', u'\u00B5', u'\u03C4',
-    u'\u03A6', u'\u0398', u'\u03A9', u'\u03B4', u'\u221E', u'\u03C6', u'\u03B5', u'\u2229',
-    // 0xF0
-    u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
-    u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0'};
-
-}  // namespace
-
-char32_t Cp437ToUnicode(uint8_t c) {
-  if (c < 0x20) return kLowGlyphs[c];
-  if (c < 0x7F) return c;
-  if (c == 0x7F) return kHouse;
-  return kHighCharacters[c - 0x80];
-}
-
-uint8_t UnicodeToCp437(char32_t c, bool& ok) {
-  ok = true;
-  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-  for (std::size_t i = 0; i < kHighCharacters.size(); ++i) {
-    if (kHighCharacters[i] == c) return static_cast<uint8_t>(0x80 + i);
-  }
-  ok = false;
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Key decoding
 
 namespace {
 
@@ -256,6 +196,7 @@ uint8_t AltScan(uint8_t c) {
 }
 
 constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kCtrlL = 12;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kDel = 127;
 
@@ -287,6 +228,8 @@ void KeyDecoder::Feed(uint8_t byte) {
 void KeyDecoder::Ground(uint8_t byte) {
   if (byte == kCtrlC) {
     ++interrupts_;
+  } else if (byte == kCtrlL) {
+    ++redraws_;
   } else if (byte == kEscape) {
     state_ = State::kEscape;
   } else if (byte == kDel || byte == kBackspace) {
@@ -333,7 +276,12 @@ void KeyDecoder::Escape(uint8_t byte) {
     Push({kEscape, 0});  // the first Esc was a key; the second may start a sequence
   } else if (byte >= 0x20 && byte < 0x7F) {
     state_ = State::kGround;
-    if (uint8_t scan = AltScan(byte)) PushScan(scan);
+    if (uint8_t scan = AltScan(byte)) {
+      PushScan(scan);
+    } else {
+      Push({kEscape, 0});
+      Ground(byte);
+    }
   } else {
     state_ = State::kGround;
     Push({kEscape, 0});
@@ -348,12 +296,15 @@ void KeyDecoder::StartSequence(State state) {
 }
 
 void KeyDecoder::Sequence(uint8_t byte) {
+  // A byte that cannot continue the sequence ends it as a timeout would:
+  // Esc and "[" or "O" alone are Alt with that key, a longer start is no key.
   if (byte == kEscape) {
-    state_ = State::kEscape;  // an unfinished sequence is dropped for the new one
+    Expire();
+    state_ = State::kEscape;
     return;
   }
   if (byte < 0x20 || byte >= 0x7F) {
-    state_ = State::kGround;
+    Expire();
     Ground(byte);
     return;
   }
@@ -463,12 +414,15 @@ std::optional<Key> KeyDecoder::Take() {
 }
 
 int KeyDecoder::TakeInterrupts() {
-  const int n = interrupts_;
-  interrupts_ = 0;
-  return n;
+  return std::exchange(interrupts_, 0);
+}
+
+int KeyDecoder::TakeRedrawRequests() {
+  return std::exchange(redraws_, 0);
 }
 
 void KeyDecoder::Push(Key key) {
+  if (discarding_) return;
   keys_.push_back(key);
   ++decoded_;
 }

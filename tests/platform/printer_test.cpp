@@ -2,19 +2,30 @@
 // (through stand-in lpstat and lp commands placed first on PATH).
 #include "platform/printer.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::MakePrinter;
+using namespace std::chrono_literals;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -150,19 +161,19 @@ TEST_F(SpoolerTest, TheReportGoesToLpAsOneJob) {
   printer->WriteLine(" ");
   EXPECT_FALSE(fs::exists(Path("lp.job")));
   printer->Finish();
-  EXPECT_EQ(ReadFile(Path("lp.args")), "-d\noffice\n");
+  EXPECT_EQ(ReadFile(Path("lp.args")), "-d\noffice\n-t\nIMPERIAL HELM PLUS, year 3\n");
   EXPECT_EQ(ReadFile(Path("lp.job")), "--- END OF YEAR  3 \n \n");
 }
 
-TEST_F(SpoolerTest, TheDefaultQueueGetsTheJobWithoutArguments) {
+TEST_F(SpoolerTest, TheDefaultQueueGetsTheJobWithOnlyItsTitle) {
   WriteFile(Path("lpstat-d.out"), "system default destination: hall\n");
   WriteFile(Path("lpstat-a.out"), "hall accepting requests since Mon 01 Jan\n");
   auto printer = MakePrinter(std::string("lp"));
   ASSERT_TRUE(printer->Ready());
-  printer->WriteLine("line");
+  printer->WriteLine("--- END OF YEAR  12 ");
   printer->Finish();
-  EXPECT_EQ(ReadFile(Path("lp.args")), "\n");
-  EXPECT_EQ(ReadFile(Path("lp.job")), "line\n");
+  EXPECT_EQ(ReadFile(Path("lp.args")), "-t\nIMPERIAL HELM PLUS, year 12\n");
+  EXPECT_EQ(ReadFile(Path("lp.job")), "--- END OF YEAR  12 \n");
 }
 
 TEST_F(SpoolerTest, AnLpThatStopsReadingDoesNotEndTheGame) {
@@ -173,6 +184,154 @@ TEST_F(SpoolerTest, AnLpThatStopsReadingDoesNotEndTheGame) {
   for (int i = 0; i < 4000; ++i) printer->WriteLine(std::string(79, '-'));
   printer->Finish();  // a SIGPIPE here would end the test program
   SUCCEED();
+}
+
+// A process that was killed may stay a zombie for a moment until its parent
+// (or init) collects it; either way it runs no more.
+bool ProcessEnded(const std::string& pidText, std::chrono::seconds limit) {
+  const fs::path stat = "/proc/" + pidText + "/stat";
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::string fields = ReadFile(stat);
+    const auto close = fields.rfind(')');
+    if (fields.empty() || (close != std::string::npos && fields.substr(close + 2, 1) == "Z"))
+      return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// Commands that hang: each runs a sleep of its own, which would outlast the
+// test, and would succeed if it were waited for.
+TEST_F(SpoolerTest, AnLpstatThatOverrunsIsEndedAndThePrinterIsNotReady) {
+  Script("lpstat",
+         "sleep 60 &\necho $! > \"$DIR/sleep.pid\"\nwait $!\n"
+         "echo 'office accepting requests since Mon 01 Jan'\n");
+  EXPECT_FALSE(MakePrinter(std::string("lp:office"))->Ready());
+  EXPECT_TRUE(ProcessEnded(ReadFile(Path("sleep.pid")).substr(0, 10), 10s));
+}
+
+TEST_F(SpoolerTest, AnLpThatOverrunsIsEnded) {
+  Script("lp",
+         "cat > \"$DIR/lp.job\"\nsleep 60 &\necho $! > \"$DIR/sleep.pid\"\nwait $!\n"
+         "touch \"$DIR/lp.done\"\n");
+  WriteFile(Path("lpstat-a.out"), "office accepting requests since Mon 01 Jan\n");
+  auto printer = MakePrinter(std::string("lp:office"));
+  ASSERT_TRUE(printer->Ready());
+  printer->WriteLine("--- END OF YEAR  3 ");
+  printer->Finish();
+  EXPECT_EQ(ReadFile(Path("lp.job")), "--- END OF YEAR  3 \n");
+  EXPECT_TRUE(ProcessEnded(ReadFile(Path("sleep.pid")).substr(0, 10), 10s));
+  EXPECT_FALSE(fs::exists(Path("lp.done")));
+}
+
+// A print server on 127.0.0.1 that takes connections and never answers.
+class SilentServer {
+ public:
+  SilentServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (int fd : clients_) ::close(fd);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+  // True when at least one client came and every one has closed its
+  // connection, waiting up to the limit for that.
+  bool ClientsCameAndWent(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!clients_.empty() && closed_ == clients_.size()) return true;
+        for (int& fd : clients_) {
+          if (fd >= 0 && HasClosed(fd)) {
+            ::close(fd);
+            fd = -1;
+            ++closed_;
+          }
+        }
+      }
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+ private:
+  // Reads away what the client sent; true once it has closed its end.
+  static bool HasClosed(int fd) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t count = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (count == 0) return true;
+      if (count < 0) return false;
+    }
+  }
+
+  void Accept() {
+    // The server ends with the test, and at the latest after a minute.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      pollfd fd{listener_, POLLIN, 0};
+      if (::poll(&fd, 1, 50) <= 0) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      std::lock_guard lock(mutex_);
+      if (client >= 0) clients_.push_back(client);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<int> clients_;
+  size_t closed_ = 0;
+};
+
+bool HaveSpoolerCommands() {
+  return fs::exists("/usr/bin/lpstat") && fs::exists("/usr/bin/lp");
+}
+
+// The real lpstat and lp (the cups-client package) against the silent server.
+class SilentSpoolerTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    if (!HaveSpoolerCommands()) GTEST_SKIP() << "lpstat and lp are not installed (cups-client)";
+    ASSERT_NE(server_.port(), 0);
+    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);
+  }
+  void TearDown() override { unsetenv("CUPS_SERVER"); }
+  SilentServer server_;
+};
+
+TEST_F(SilentSpoolerTest, APrintServerThatNeverAnswersMeansNotReady) {
+  fs::remove(Path("bin") / "lpstat");
+  EXPECT_FALSE(MakePrinter(std::string("lp:office"))->Ready());
+  EXPECT_TRUE(server_.ClientsCameAndWent(10s));
+}
+
+TEST_F(SilentSpoolerTest, AJobForAPrintServerThatNeverAnswersIsGivenUp) {
+  fs::remove(Path("bin") / "lp");
+  WriteFile(Path("lpstat-a.out"), "office accepting requests since Mon 01 Jan\n");
+  auto printer = MakePrinter(std::string("lp:office"));
+  ASSERT_TRUE(printer->Ready());
+  printer->WriteLine("--- END OF YEAR  3 ");
+  printer->Finish();
+  EXPECT_TRUE(server_.ClientsCameAndWent(10s));
 }
 
 }  // namespace

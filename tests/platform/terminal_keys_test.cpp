@@ -1,12 +1,10 @@
-// The pure pieces of the terminal backend: key decoding, code page 437 and
-// the colour mapping. The terminal itself is not needed.
+// Key decoding of the terminal backend, without a terminal.
+#include "platform/terminal_keys.hpp"
+
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
-
-#include "platform/terminal.hpp"
 
 namespace platform {
 
@@ -158,9 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"FocusIn", "\x1b[Iz", {Char('z')}},
                     DecodeCase{"UnknownNumber", "\x1b[99~z", {Char('z')}},
                     DecodeCase{"MouseReport", "\x1b[<0;12;5Mz", {Char('z')}},
-                    DecodeCase{"AltSpace", "\x1b z", {Char('z')}},
                     DecodeCase{"Overlong", "\x1b[" + std::string(100, '1') + "Az", {Char('z')}},
                     DecodeCase{"CutByNewSequence", "\x1b[1;5\x1b[B", {Scan(80)}}),
+    CaseName);
+
+// Bytes that cannot be one key are every key they can be: none is lost.
+INSTANTIATE_TEST_SUITE_P(
+    NoKeyIsLost, DecodeTable,
+    testing::Values(DecodeCase{"EscBeforeSpace", "\x1b z", {Char(27), Char(' '), Char('z')}},
+                    DecodeCase{"EscBeforeCharacterWithoutAltKey",
+                               "\x1b!\x1b\"",
+                               {Char(27), Char('!'), Char(27), Char('"')}},
+                    DecodeCase{"EscBracketBeforeEnter", "\x1b[\r", {Scan(26), Char(13)}},
+                    DecodeCase{"EscOBeforeBackspace", "\x1bO\x7f", {Scan(24), Char(8)}},
+                    DecodeCase{"EscBracketBeforeSequence", "\x1b[\x1b[A", {Scan(26), Scan(72)}},
+                    DecodeCase{"EscBracketBeforeAccent", "\x1b[\xC3\xA9", {Scan(26), Char(0x82)}},
+                    DecodeCase{"CtrlLIsNoKey",
+                               "a\x0c"
+                               "b",
+                               {Char('a'), Char('b')}}),
     CaseName);
 
 TEST(KeyDecoderEscape, LoneEscWaitsAndBecomesTheEscKey) {
@@ -226,6 +240,14 @@ TEST(KeyDecoderInterrupt, CtrlCIsCountedAndNeverAKey) {
   EXPECT_EQ(decoder.TakeInterrupts(), 0);
 }
 
+TEST(KeyDecoderRedraw, CtrlLIsCountedAsARedrawRequest) {
+  KeyDecoder decoder;
+  decoder.Feed("\x0c\x1b[\x0c");
+  EXPECT_EQ(decoder.TakeRedrawRequests(), 2);
+  EXPECT_EQ(decoder.TakeRedrawRequests(), 0);
+  EXPECT_EQ(Drain(decoder), std::vector<Key>{Scan(26)});
+}
+
 TEST(KeyDecoderInterrupt, CtrlCAfterEscStillInterrupts) {
   KeyDecoder decoder;
   decoder.Feed("\x1b\x03");
@@ -234,127 +256,28 @@ TEST(KeyDecoderInterrupt, CtrlCAfterEscStillInterrupts) {
   EXPECT_FALSE(decoder.Pending());
 }
 
-TEST(KeyDecoderCount, CountsDecodedKeysWhetherTakenOrDropped) {
+TEST(KeyDecoderCount, CountsQueuedKeysWhetherTakenOrNot) {
   KeyDecoder decoder;
   decoder.Feed("ab\x03\xE2\x82\xAC");  // two keys, an interrupt, a character not in the code page
   EXPECT_EQ(decoder.Decoded(), 2u);
   decoder.Take();
-  decoder.DropKeys();
-  EXPECT_FALSE(decoder.HasKey());
   decoder.Feed("\x1b[A");
   EXPECT_EQ(decoder.Decoded(), 3u);
 }
 
-TEST(CodePage437, EveryCharacterSurvivesTheRoundTrip) {
-  for (int c = 0x20; c <= 0xFF; ++c) {
-    if (c == 0x7F) continue;
-    bool ok = false;
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(c)), ok), c) << c;
-    EXPECT_TRUE(ok) << c;
-  }
-}
-
-TEST(CodePage437, GlyphsAreDistinct) {
-  std::set<char32_t> seen;
-  for (int c = 1; c <= 0xFF; ++c) {
-    EXPECT_TRUE(seen.insert(Cp437ToUnicode(static_cast<uint8_t>(c))).second) << c;
-  }
-}
-
-TEST(CodePage437, KnownGlyphs) {
-  const std::pair<uint8_t, char32_t> cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x1E, U'\u25B2'}, {0x5F, U'_'},      {0x7E, U'~'},
-      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'},
-      {0xB3, U'\u2502'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'},
-      {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xEA, U'\u03A9'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'},
-      {0xFF, U'\u00A0'},
-  };
-  for (const auto& [code, unicode] : cases) {
-    EXPECT_EQ(Cp437ToUnicode(code), unicode) << int(code);
-  }
-}
-
-TEST(CodePage437, CharactersItLacksAreRefused) {
-  for (char32_t c : {U'\u20AC', U'\u00C0', U'\U0001F600', U'\u263A', U'\u2302', char32_t{3},
-                     char32_t{0x7F}, char32_t{0x110000}}) {
-    bool ok = true;
-    EXPECT_EQ(UnicodeToCp437(c, ok), 0) << uint32_t(c);
-    EXPECT_FALSE(ok) << uint32_t(c);
-  }
-}
-
-struct StyleCase {
-  uint8_t fg, bg;
-  int colors;
-  TerminalStyle style;
-};
-
-constexpr int kBlack = 0, kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kMagenta = 5, kCyan = 6,
-              kWhite = 7, kBright = 8;
-
-TEST(TerminalColors, IbmPaletteMapsToCursesColors) {
-  const StyleCase cases[] = {
-      // IBM order is not the ANSI order.
-      {0, 1, 256, {kBlack, kBlue}},
-      {1, 0, 256, {kBlue, kBlack}},
-      {2, 1, 256, {kGreen, kBlue}},
-      {3, 1, 256, {kCyan, kBlue}},
-      {4, 1, 256, {kRed, kBlue}},
-      {5, 1, 256, {kMagenta, kBlue}},
-      {6, 1, 256, {kYellow, kBlue}},  // brown is dark yellow
-      {7, 1, 256, {kWhite, kBlue}},
-      // Bright foregrounds: colours 8-15 where the terminal has them, bold otherwise.
-      {8, 1, 16, {kBlack + kBright, kBlue}},
-      {12, 1, 256, {kRed + kBright, kBlue}},
-      {14, 1, 256, {kYellow + kBright, kBlue}},
-      {15, 1, 256, {kWhite + kBright, kBlue}},
-      {15, 1, 8, {kWhite, kBlue, true}},
-      {9, 1, 8, {kBlue, kBlue, true}},
-      // Foreground 16 and above blinks.
-      {30, 1, 256, {kYellow + kBright, kBlue, false, true}},
-      {20, 1, 256, {kRed, kBlue, false, true}},
-      {31, 1, 8, {kWhite, kBlue, true, true}},
-      // Backgrounds in IBM order too.
-      {15, 2, 256, {kWhite + kBright, kGreen}},
-      {15, 3, 256, {kWhite + kBright, kCyan}},
-      {15, 4, 256, {kWhite + kBright, kRed}},
-      {15, 6, 256, {kWhite + kBright, kYellow}},
-      {15, 7, 256, {kWhite + kBright, kWhite}},
-  };
-  for (const StyleCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.fg) << " on " << int(c.bg) << ", " << c.colors);
-    const TerminalStyle style = StyleForCell(c.fg, c.bg, c.colors);
-    EXPECT_EQ(style.foreground, c.style.foreground);
-    EXPECT_EQ(style.background, c.style.background);
-    EXPECT_EQ(style.bold, c.style.bold);
-    EXPECT_EQ(style.blink, c.style.blink);
-  }
-}
-
-TEST(TerminalColors, PairsAreHandedOutOnceAndNeverPairZero) {
-  ColorPairs pairs(256);
-  std::set<int> seen;
-  for (int fg = 0; fg < 16; ++fg) {
-    for (int bg = 0; bg < 8; ++bg) {
-      bool fresh = false;
-      const int pair = pairs.Pair(fg, bg, fresh);
-      EXPECT_TRUE(fresh);
-      EXPECT_GE(pair, 1);
-      EXPECT_TRUE(seen.insert(pair).second);
-      EXPECT_EQ(pairs.Pair(fg, bg, fresh), pair);
-      EXPECT_FALSE(fresh);
-    }
-  }
-}
-
-TEST(TerminalColors, RunningOutOfPairsReusesPairOne) {
-  ColorPairs pairs(3);  // pairs 1 and 2 usable
-  bool fresh = false;
-  EXPECT_EQ(pairs.Pair(kWhite, kBlue, fresh), 1);
-  EXPECT_EQ(pairs.Pair(kRed, kBlue, fresh), 2);
-  EXPECT_EQ(pairs.Pair(kGreen, kBlue, fresh), 1);
-  EXPECT_FALSE(fresh);
-  EXPECT_EQ(pairs.Pair(kRed, kBlue, fresh), 2);
+// The window was too small for a while: keys typed then are for no prompt,
+// but keys typed before it, and Ctrl+C and Ctrl+L, still count.
+TEST(KeyDecoderCount, DiscardingDropsOnlyTheKeysTypedMeanwhile) {
+  KeyDecoder decoder;
+  decoder.Feed("a\x1b");
+  decoder.SetDiscarding(true);
+  decoder.Feed("[Ab\x03\x0c");
+  decoder.SetDiscarding(false);
+  decoder.Feed("c");
+  EXPECT_EQ(Drain(decoder), (std::vector<Key>{Char('a'), Char('c')}));
+  EXPECT_EQ(decoder.Decoded(), 2u);
+  EXPECT_EQ(decoder.TakeInterrupts(), 1);
+  EXPECT_EQ(decoder.TakeRedrawRequests(), 1);
 }
 
 }  // namespace
