@@ -257,6 +257,15 @@ std::string GameBinary() {
   return IH_GAME_BINARY;
 }
 
+bool HavePseudoTerminals() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  close(master);
+  close(slave);
+  return true;
+}
+
 GameInTerminal::GameInTerminal(const GameSetup& setup) : before_(FreshModes()) {
   std::vector<std::string> arguments{GameBinary()};
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());

@@ -101,4 +101,7 @@ class GameInTerminal {
 // Where the game's executable is.
 std::string GameBinary();
 
+// Whether the system can make pseudo-terminals.
+bool HavePseudoTerminals();
+
 }  // namespace testing_support

@@ -51,6 +51,20 @@ class Scratch {
   fs::path path_;
 };
 
+// Tests that need pseudo-terminals, which a system may not offer.
+template <class Base>
+class InTerminal : public Base {
+ protected:
+  void SetUp() override {
+    if (!testing_support::HavePseudoTerminals()) GTEST_SKIP() << "no pseudo-terminals here";
+  }
+};
+
+class TerminalSignals : public InTerminal<testing::Test> {};
+class TerminalWindow : public InTerminal<testing::Test> {};
+class TerminalScreen : public InTerminal<testing::Test> {};
+class TerminalColours : public InTerminal<testing::Test> {};
+
 // The parameters of every SGR sequence sent ("1;5" for "ESC [ 1 ; 5 m").
 std::vector<std::string> SgrParameters(const std::string& output) {
   static const std::regex kSgr("\x1b\\[([0-9;]*)m");
@@ -95,7 +109,7 @@ void ExpectEndedBySignal(const std::optional<int>& status, int signal) {
 // ---------------------------------------------------------------------------
 // Signals
 
-class EveryEndingSignal : public testing::TestWithParam<int> {};
+class EveryEndingSignal : public InTerminal<testing::TestWithParam<int>> {};
 
 TEST_P(EveryEndingSignal, GivesTheTerminalBackAndEndsTheGameAsTheSignalDoes) {
   Scratch scratch;
@@ -125,7 +139,7 @@ std::string SignalName(const testing::TestParamInfo<int>& info) {
 INSTANTIATE_TEST_SUITE_P(AtTheTitle, EveryEndingSignal, testing::ValuesIn(EndingSignals()),
                          SignalName);
 
-TEST(TerminalSignals, AtAFieldTheTerminalIsGivenBackToo) {
+TEST_F(TerminalSignals, AtAFieldTheTerminalIsGivenBackToo) {
   for (int signal : {SIGTERM, SIGUSR1, SIGSEGV}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Scratch scratch;
@@ -139,7 +153,7 @@ TEST(TerminalSignals, AtAFieldTheTerminalIsGivenBackToo) {
   }
 }
 
-TEST(TerminalSignals, TheFileSizeSignalIsIgnored) {
+TEST_F(TerminalSignals, TheFileSizeSignalIsIgnored) {
   Scratch scratch;
   GameInTerminal game(scratch.Setup());
   ASSERT_TRUE(game.WaitForScreen(kTitle));
@@ -168,7 +182,7 @@ bool PlayToTheEndOfYearMenu(GameInTerminal& game) {
   return false;
 }
 
-TEST(TerminalSignals, ASaveBeyondTheFileSizeLimitFailsAndTheGameGoesOn) {
+TEST_F(TerminalSignals, ASaveBeyondTheFileSizeLimitFailsAndTheGameGoesOn) {
   Scratch scratch;
   GameSetup setup = scratch.Setup();
   setup.fileSizeLimit = 64;
@@ -187,7 +201,7 @@ TEST(TerminalSignals, ASaveBeyondTheFileSizeLimitFailsAndTheGameGoesOn) {
 // ---------------------------------------------------------------------------
 // A print spooler that hangs: lpstat answers nothing for a minute.
 
-class HangingSpooler : public testing::Test {
+class HangingSpooler : public InTerminal<testing::Test> {
  protected:
   HangingSpooler() {
     fs::create_directory(scratch_.path() / "bin");
@@ -271,7 +285,7 @@ struct UnusableCase {
   const char* message;
 };
 
-class UnusableTerminal : public testing::TestWithParam<UnusableCase> {};
+class UnusableTerminal : public InTerminal<testing::TestWithParam<UnusableCase>> {};
 
 TEST_P(UnusableTerminal, GetsOneMessageAndExitStatusOne) {
   const UnusableCase& c = GetParam();
@@ -309,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The window, the screen, its characters and colours
 
-TEST(TerminalWindow, TooSmallItShowsAMessageAndKeysTypedMeanwhileAreForNoPrompt) {
+TEST_F(TerminalWindow, TooSmallItShowsAMessageAndKeysTypedMeanwhileAreForNoPrompt) {
   Scratch scratch;
   GameSetup setup = scratch.Setup();
   setup.rows = 24;
@@ -325,7 +339,7 @@ TEST(TerminalWindow, TooSmallItShowsAMessageAndKeysTypedMeanwhileAreForNoPrompt)
   EXPECT_TRUE(game.WaitForScreen("recall a SAVED Game"));
 }
 
-TEST(TerminalScreen, CtrlLSendsTheWholeScreenAgain) {
+TEST_F(TerminalScreen, CtrlLSendsTheWholeScreenAgain) {
   Scratch scratch;
   GameInTerminal game(scratch.Setup());
   ASSERT_TRUE(game.WaitForScreen(kTitle));
@@ -351,7 +365,7 @@ struct LocaleCase {
   bool utf8;
 };
 
-class TerminalLocale : public testing::TestWithParam<LocaleCase> {};
+class TerminalLocale : public InTerminal<testing::TestWithParam<LocaleCase>> {};
 
 // The title's frame is the double rule: UTF-8, or the terminal's own
 // horizontal line, never UTF-8 bytes to a terminal that does not take them.
@@ -384,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"LegacyWithoutCharset", {{"LC_ALL", "fr_FR"}}, false}),
     [](const testing::TestParamInfo<LocaleCase>& info) { return info.param.name; });
 
-TEST(TerminalColours, NoColorDrawsWithAttributesOnly) {
+TEST_F(TerminalColours, NoColorDrawsWithAttributesOnly) {
   Scratch scratch;
   GameSetup setup = scratch.Setup();
   setup.environment = {{"NO_COLOR", "1"}};
@@ -402,7 +416,7 @@ TEST(TerminalColours, NoColorDrawsWithAttributesOnly) {
   EXPECT_TRUE(blink);
 }
 
-TEST(TerminalColours, AnEmptyNoColorLeavesTheColours) {
+TEST_F(TerminalColours, AnEmptyNoColorLeavesTheColours) {
   Scratch scratch;
   GameSetup setup = scratch.Setup();
   setup.environment = {{"NO_COLOR", ""}};
