@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -31,9 +30,6 @@ struct TerminalSignal {
 //  - kAutomatic: kUtf8 when the locale's character set is UTF-8 or no locale
 //    is chosen (unset, C, POSIX), kLineDrawing otherwise.
 enum class Charset { kAutomatic, kUtf8, kLineDrawing, kAscii };
-
-// The names a player uses for the choices: "auto", "utf8", "line", "ascii".
-std::optional<Charset> CharsetNamed(std::string_view name);
 
 struct TerminalOptions {
   Charset charset = Charset::kAutomatic;

@@ -138,12 +138,4 @@ Charset AutomaticCharset(std::string_view loadedLocale, std::string_view codeset
   return NamesUtf8(CodesetOfName(requestedLocale)) ? Charset::kUtf8 : Charset::kLineDrawing;
 }
 
-std::optional<Charset> CharsetNamed(std::string_view name) {
-  if (name == "auto") return Charset::kAutomatic;
-  if (name == "utf8") return Charset::kUtf8;
-  if (name == "line") return Charset::kLineDrawing;
-  if (name == "ascii") return Charset::kAscii;
-  return std::nullopt;
-}
-
 }  // namespace platform

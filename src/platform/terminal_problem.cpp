@@ -67,8 +67,7 @@ bool HaveTerminal() {
 }
 
 std::optional<std::string> TerminalProblem() {
-  if (!HaveTerminal())
-    return "standard input and output are not a terminal (the game needs one of at least 80 x 25)";
+  if (!HaveTerminal()) return "standard input and output must be a terminal to play";
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     return "TERM is not set, so the type of terminal is unknown (set it, for example to xterm)";

@@ -231,9 +231,10 @@ std::vector<std::string> GameEnvironment(const GameSetup& setup) {
     variables.emplace_back(std::string(name) +
                            "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
                            "handle_abort=0:handle_sigtrap=0");
-  for (const auto& [name, value] : setup.environment) {
-    std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
-    variables.push_back(name + "=" + value);
+  for (const auto& variable : setup.environment) {
+    const std::string prefix = variable.first + "=";
+    std::erase_if(variables, [&](const std::string& v) { return v.rfind(prefix, 0) == 0; });
+    variables.push_back(prefix + variable.second);
   }
   return variables;
 }

@@ -111,14 +111,5 @@ TEST(TerminalCharset, TheLocaleChoosesUtf8OrLineDrawing) {
   }
 }
 
-TEST(TerminalCharset, ChoicesHaveNames) {
-  EXPECT_EQ(CharsetNamed("auto"), Charset::kAutomatic);
-  EXPECT_EQ(CharsetNamed("utf8"), Charset::kUtf8);
-  EXPECT_EQ(CharsetNamed("line"), Charset::kLineDrawing);
-  EXPECT_EQ(CharsetNamed("ascii"), Charset::kAscii);
-  for (const char* name : {"", "UTF8", "latin1", "asciii"})
-    EXPECT_EQ(CharsetNamed(name), std::nullopt);
-}
-
 }  // namespace
 }  // namespace platform

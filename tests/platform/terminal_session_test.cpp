@@ -211,7 +211,7 @@ class HangingSpooler : public InTerminal<testing::Test> {
                           << "'\nwait $!\necho 'office accepting requests'\n";
     fs::permissions(lpstat, fs::perms::owner_all);
   }
-  GameSetup Setup() const {
+  GameSetup PrintingGame() const {
     GameSetup setup = scratch_.Setup();
     setup.arguments = {"--printer", "lp:office"};
     setup.environment = {{"PATH", (scratch_.path() / "bin").string() + ":/usr/bin:/bin"}};
@@ -245,7 +245,7 @@ class HangingSpooler : public InTerminal<testing::Test> {
 };
 
 TEST_F(HangingSpooler, MeansThePrinterIsNotReadyAfterAFewSeconds) {
-  GameInTerminal game(Setup());
+  GameInTerminal game(PrintingGame());
   ASSERT_TRUE(AskForPrinting(game));
   EXPECT_TRUE(game.WaitForScreen(">PRINTER NOT READY<", 20s));
   EXPECT_TRUE(SleepEnded());
@@ -257,7 +257,7 @@ TEST_F(HangingSpooler, AnExitSignalMeanwhileEndsTheGameAndTheSpooler) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     fs::remove(scratch_.path() / "sleep.pid");
-    GameInTerminal game(Setup());
+    GameInTerminal game(PrintingGame());
     ASSERT_TRUE(AskForPrinting(game));
     game.Signal(signal);
     ExpectEndedBySignal(game.Ended(3s), signal);
@@ -267,7 +267,7 @@ TEST_F(HangingSpooler, AnExitSignalMeanwhileEndsTheGameAndTheSpooler) {
 }
 
 TEST_F(HangingSpooler, ClosingTheTerminalMeanwhileEndsTheGameAndTheSpooler) {
-  GameInTerminal game(Setup());
+  GameInTerminal game(PrintingGame());
   ASSERT_TRUE(AskForPrinting(game));
   game.CloseTerminal();
   EXPECT_TRUE(game.Ended(3s).has_value());
