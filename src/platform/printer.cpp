@@ -152,8 +152,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// How long a spooler command may take; after it the printer counts as not
-// ready, or the job as failed, as for any other spooler trouble.
+// How long the readiness check (one or two lpstat commands) or a job may
+// take; after it the printer counts as not ready, or the job as failed, as
+// for any other spooler trouble.
 constexpr std::chrono::seconds kSpoolerTimeLimit{5};
 
 int PollTimeout(Clock::time_point deadline) {
@@ -190,7 +191,7 @@ Command::Command(std::vector<std::string> args, int input, int output) {
   posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
-  // The signals the game ignores are the command's as usual.
+  // SIGPIPE and SIGXFSZ, which the game ignores, act on the command as usual.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
