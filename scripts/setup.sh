@@ -18,7 +18,7 @@ preset=${1:-default}
 target=${2:-}
 
 packages=(cmake make g++ libncurses-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev cups-client)
 case "$preset" in
   release) ;;
   default | sanitize) packages+=("${test_packages[@]}") ;;

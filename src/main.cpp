@@ -12,6 +12,26 @@
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
 
+namespace {
+
+platform::TerminalOptions TerminalOptionsOf(const app::Options& options) {
+  platform::TerminalOptions terminal;
+  switch (options.charset) {
+    case app::Charset::kAuto:
+      terminal.charset = platform::Charset::kAutomatic;
+      break;
+    case app::Charset::kUtf8:
+      terminal.charset = platform::Charset::kUtf8;
+      break;
+    case app::Charset::kAscii:
+      terminal.charset = platform::Charset::kAscii;
+      break;
+  }
+  return terminal;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const app::ParsedOptions parsed =
       app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -37,13 +57,14 @@ int main(int argc, char** argv) {
     tournament.csv = parsed.options.csv;
     return app::RunTournament(tournament, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
   }
-  if (!platform::HaveTerminal()) {
-    std::fputs("imperial-helm: standard input and output must be a terminal to play\n", stderr);
+  if (const auto problem = platform::TerminalProblem()) {
+    std::fprintf(stderr, "imperial-helm: %s\n", problem->c_str());
     return 1;
   }
   try {
     std::unique_ptr<platform::Printer> printer = platform::MakePrinter(parsed.options.printer);
-    std::unique_ptr<platform::Platform> terminal = platform::MakeTerminalPlatform(*printer);
+    std::unique_ptr<platform::Platform> terminal =
+        platform::MakeTerminalPlatform(*printer, TerminalOptionsOf(parsed.options));
     try {
       return app::RunGame(*terminal, parsed.options);
     } catch (const platform::InputClosed&) {
