@@ -18,11 +18,12 @@ namespace console {
 
 using platform::Key;
 
-// Settings and shared results of the prompts (title bars, the field editor).
+// What the prompts keep between calls.
 struct PromptState {
+  // The last title shown or entry finished: the printer message of
+  // WaitForEnter's P key prints it again.
   std::string TextBuffer;
-  int16_t EntryInteger = 0;
-  float EntryAmount = 0;
+  // The field editor's settings, which stay as the last entry left them.
   int16_t FieldMode = 0;  // 0 text, 1 digits, 3 amount
   int16_t FieldWidth = 1;
   int16_t DefaultAllowed = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace console {
 
@@ -11,7 +12,15 @@ void Normal(Console& con) {
   SetColor(con, kNormalFg, kBlue);
 }
 
-void SplitBar(Console& con, int thirdRuleRow) {
+// The title bars remember their title: the printer message shows it again.
+void ShowTitle(Console& con, std::string_view title) {
+  SetColor(con, 12, kBlue);
+  con.prompt.TextBuffer = std::string(title);
+  PrintText(con, title);
+  Normal(con);
+}
+
+void SplitBar(Console& con, int thirdRuleRow, std::string_view title) {
   ClearScreen(con);
   MoveCursor(con, 1, 1);
   PrintRepeated(con, kDoubleRule, 80);
@@ -20,9 +29,7 @@ void SplitBar(Console& con, int thirdRuleRow) {
   MoveCursor(con, thirdRuleRow, 1);
   PrintRepeated(con, kDoubleRule, 80);
   MoveCursor(con, 1, 69);
-  SetColor(con, 12, kBlue);
-  PrintText(con, con.prompt.TextBuffer);
-  Normal(con);
+  ShowTitle(con, title);
 }
 
 bool IsBackspace(const Key& key) {
@@ -73,23 +80,21 @@ bool DoubleCheckHolds(const Console& con, const std::string& entry) {
 
 }  // namespace
 
-void TitleBar(Console& con) {
+void TitleBar(Console& con, std::string_view title) {
   ClearScreen(con);
   MoveCursor(con, 1, 1);
   PrintRepeated(con, kDoubleRule, 80);
   MoveCursor(con, 3, 1);
   PrintRepeated(con, kDoubleRule, 80);
   MoveCursor(con, 2, 25);
-  SetColor(con, 12, kBlue);
-  PrintText(con, con.prompt.TextBuffer);
-  Normal(con);
+  ShowTitle(con, title);
 }
 
-void TitleBarSplit(Console& con) {
-  SplitBar(con, 14);
+void TitleBarSplit(Console& con, std::string_view title) {
+  SplitBar(con, 14, title);
 }
-void TitleBarFramed(Console& con) {
-  SplitBar(con, 25);
+void TitleBarFramed(Console& con, std::string_view title) {
+  SplitBar(con, 25, title);
 }
 
 void PrinterNotReadyFlash(Console& con) {
@@ -116,18 +121,18 @@ void WaitForEnter(Console& con) {
   }
 }
 
-void AskYesNo(Console& con) {
+bool AskYesNo(Console& con) {
   for (;;) {
     SetColor(con, 31, kBlue);
     Key key = WaitKey(con);
+    bool yes = false;
     if (key.code == 'Y' || key.code == 'y') {
       SetColor(con, 26, kBlue);
       PrintText(con, "Yes");
-      con.prompt.EntryInteger = 1;
+      yes = true;
     } else if (key.code == 'N' || key.code == 'n') {
       SetColor(con, 26, kBlue);
       PrintText(con, "No ");
-      con.prompt.EntryInteger = 0;
     } else {
       continue;
     }
@@ -136,7 +141,7 @@ void AskYesNo(Console& con) {
       key = WaitKey(con);
       if (key.code == platform::kEnter) {
         Normal(con);
-        return;
+        return yes;
       }
       if (IsBackspace(key)) {
         con.screen.WriteRaw("\x1d\x1d\x1d   \x1d\x1d\x1d");
@@ -146,7 +151,7 @@ void AskYesNo(Console& con) {
   }
 }
 
-void EditField(Console& con) {
+Entry EditField(Console& con, std::string_view defaultText) {
   PromptState& p = con.prompt;
   const bool amount = p.FieldMode == kAmountField;
   const size_t width = p.FieldWidth > 0 ? static_cast<size_t>(p.FieldWidth) : 1;
@@ -158,7 +163,6 @@ void EditField(Console& con) {
     for (size_t i = 0; i < width; ++i) con.screen.Write('_');
     Back(con, width);
   }
-  const std::string defaultText = p.TextBuffer;
   std::string entry;
   size_t dirty = 0;  // the first display is all blanks
 
@@ -194,26 +198,23 @@ void EditField(Console& con) {
           }
           con.screen.WriteRaw(entry);
         }
-        p.EntryAmount = 0;
-        p.EntryInteger = 0;
+        Entry result;
         if (amount) {
           RedisplayAmount(con, entry, dirty);
           if (entry.empty()) continue;
-          p.EntryAmount = ToSingle(TextToNumber(entry));
-          p.TextBuffer = entry;
-          Normal(con);
-          return;
+          result.amount = ToSingle(TextToNumber(entry));
+        } else {
+          for (size_t i = entry.size(); i < width + 1; ++i) con.screen.Write(' ');
+          if (!entry.empty()) {
+            result.amount = NormaliseThroughText(ToSingle(TextToNumber(entry)));
+            if (result.amount >= -32768.0f && result.amount <= 32767.0f)
+              result.integer = static_cast<int16_t>(std::nearbyint(result.amount));
+          }
         }
-        for (size_t i = entry.size(); i < width + 1; ++i) con.screen.Write(' ');
         p.TextBuffer = entry;
-        if (!entry.empty()) {
-          const float value = NormaliseThroughText(ToSingle(TextToNumber(entry)));
-          p.EntryAmount = value;
-          if (value >= -32768.0f && value <= 32767.0f)
-            p.EntryInteger = static_cast<int16_t>(std::nearbyint(value));
-        }
+        result.text = std::move(entry);
         Normal(con);
-        return;
+        return result;
       }
       continue;
     }
@@ -240,50 +241,55 @@ void EditField(Console& con) {
   }
 }
 
-void AskDigit(Console& con) {
-  AskDigits(con, 1, false);
-}
-
-void AskDigitOrZero(Console& con) {
-  con.prompt.TextBuffer = "0";
-  AskDigits(con, 1, true);
-}
-
 namespace {
-void AskAmount(Console& con, int width, std::string_view picture, bool defaultAllowed) {
-  con.prompt.FieldMode = kAmountField;
+
+Entry Ask(Console& con, int16_t mode, int width, bool defaultAllowed,
+          std::string_view defaultText) {
+  con.prompt.FieldMode = mode;
   con.prompt.FieldWidth = static_cast<int16_t>(width);
   con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
-  con.prompt.FieldPicture = std::string(picture);
-  EditField(con);
+  return EditField(con, defaultText);
 }
+
+float AskAmount(Console& con, int width, std::string_view picture, bool defaultAllowed,
+                std::string_view defaultText) {
+  con.prompt.FieldPicture = std::string(picture);
+  return Ask(con, kAmountField, width, defaultAllowed, defaultText).amount;
+}
+
 }  // namespace
 
-void AskCount(Console& con) {
-  AskAmount(con, 8, kCountPicture, false);
+int16_t AskDigit(Console& con) {
+  return AskDigits(con, 1);
 }
-void AskCountOrDefault(Console& con) {
-  AskAmount(con, 8, kCountPicture, true);
-}
-void AskMoney(Console& con) {
-  AskAmount(con, 11, kWideMoneyPicture, false);
-}
-void AskMoneyOrDefault(Console& con) {
-  AskAmount(con, 11, kWideMoneyPicture, true);
+int16_t AskDigitOrZero(Console& con) {
+  return AskDigitsOrDefault(con, 1, "0");
 }
 
-void AskText(Console& con, int width, bool defaultAllowed) {
-  con.prompt.FieldMode = kTextField;
-  con.prompt.FieldWidth = static_cast<int16_t>(width);
-  con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
-  EditField(con);
+float AskCount(Console& con) {
+  return AskAmount(con, 8, kCountPicture, false, "");
+}
+float AskCountOrDefault(Console& con, std::string_view defaultText) {
+  return AskAmount(con, 8, kCountPicture, true, defaultText);
+}
+float AskMoney(Console& con) {
+  return AskAmount(con, 11, kWideMoneyPicture, false, "");
+}
+float AskMoneyOrDefault(Console& con, std::string_view defaultText) {
+  return AskAmount(con, 11, kWideMoneyPicture, true, defaultText);
 }
 
-void AskDigits(Console& con, int width, bool defaultAllowed) {
-  con.prompt.FieldMode = kDigitsField;
-  con.prompt.FieldWidth = static_cast<int16_t>(width);
-  con.prompt.DefaultAllowed = defaultAllowed ? 1 : 0;
-  EditField(con);
+std::string AskText(Console& con, int width) {
+  return Ask(con, kTextField, width, false, "").text;
+}
+std::string AskTextOrDefault(Console& con, int width, std::string_view defaultText) {
+  return Ask(con, kTextField, width, true, defaultText).text;
+}
+int16_t AskDigits(Console& con, int width) {
+  return Ask(con, kDigitsField, width, false, "").integer;
+}
+int16_t AskDigitsOrDefault(Console& con, int width, std::string_view defaultText) {
+  return Ask(con, kDigitsField, width, true, defaultText).integer;
 }
 
 void ArmDoubleCheck(Console& con, int16_t armed, float treasury) {

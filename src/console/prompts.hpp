@@ -2,6 +2,9 @@
 // Enter, the blinking Yes/No question and the one-line field editor.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/console.hpp"
 
 namespace console {
@@ -10,37 +13,48 @@ inline constexpr int16_t kTextField = 0;
 inline constexpr int16_t kDigitsField = 1;
 inline constexpr int16_t kAmountField = 3;
 
-// Clears the screen, double rules on rows 1 and 3, TextBuffer on row 2 from column 25.
-void TitleBar(Console& con);
-// Double rules on rows 1, 3 and 14; TextBuffer from row 1, column 69 (a long
+// Clears the screen, double rules on rows 1 and 3, the title on row 2 from column 25.
+void TitleBar(Console& con, std::string_view title);
+// Double rules on rows 1, 3 and 14; the title from row 1, column 69 (a long
 // title wraps onto row 2).
-void TitleBarSplit(Console& con);
+void TitleBarSplit(Console& con, std::string_view title);
 // As TitleBarSplit with the third rule on row 25.
-void TitleBarFramed(Console& con);
+void TitleBarFramed(Console& con, std::string_view title);
 
 // "Please Press <Enter> to Continue." and waits for Enter; P flashes the
 // printer message.
 void WaitForEnter(Console& con);
 void PrinterNotReadyFlash(Console& con);
 
-// Blinking Yes/No; EntryInteger = 1 for yes, 0 for no.
-void AskYesNo(Console& con);
+// Blinking Yes/No; true for yes.
+bool AskYesNo(Console& con);
 
-// The field editor; reads the settings of con.prompt and leaves its results there.
-void EditField(Console& con);
+// What an entry gave: the text typed (or the default taken), its value in
+// single precision and, for a text or digits field, that value as a whole
+// number when it fits 16 bits (0 otherwise, and always 0 for an amount).
+struct Entry {
+  std::string text;
+  float amount = 0;
+  int16_t integer = 0;
+};
+
+// The field editor, with the settings of con.prompt; Enter on an empty field
+// takes defaultText when the settings allow a default.
+Entry EditField(Console& con, std::string_view defaultText);
 
 // The presets.
-void AskDigit(Console& con);
-void AskDigitOrZero(Console& con);
-void AskCount(Console& con);
-void AskCountOrDefault(Console& con);  // default: TextBuffer as set by the caller
-void AskMoney(Console& con);
-void AskMoneyOrDefault(Console& con);  // default: TextBuffer as set by the caller
+int16_t AskDigit(Console& con);
+int16_t AskDigitOrZero(Console& con);
+float AskCount(Console& con);
+float AskCountOrDefault(Console& con, std::string_view defaultText);
+float AskMoney(Console& con);
+float AskMoneyOrDefault(Console& con, std::string_view defaultText);
 
-// A text field of the given width, with or without TextBuffer as its default.
-void AskText(Console& con, int width, bool defaultAllowed);
-// A digits field of the given width, with or without TextBuffer as its default.
-void AskDigits(Console& con, int width, bool defaultAllowed);
+// Text and digits fields of the given width, with or without a default.
+std::string AskText(Console& con, int width);
+std::string AskTextOrDefault(Console& con, int width, std::string_view defaultText);
+int16_t AskDigits(Console& con, int width);
+int16_t AskDigitsOrDefault(Console& con, int width, std::string_view defaultText);
 
 // Arms the double check of the next amount entry when armed is 1; the entry
 // is compared with the given treasury.

@@ -111,8 +111,7 @@ int16_t AskMenuChoice(game::Game& game) {
   console::PrintRepeated(con, console::kDoubleRule, 80, true);
   console::PrintText(con, "Choose :   <1> to BUY Food,  <2> to SELL Food, or <");
   PrintEnterKey(con, kNormalFg, ">  :  ");
-  console::AskDigitOrZero(con);
-  return con.prompt.EntryInteger;
+  return console::AskDigitOrZero(con);
 }
 
 // The row of the seller, or nothing to go back to the menu.
@@ -122,9 +121,7 @@ std::optional<int> AskSeller(game::Game& game) {
     OpenPromptRow(con);
     console::PrintText(con, "From which Country (Give number, or <");
     PrintEnterKey(con, kBlinkingWhite, ">)  :  ");
-    con.prompt.TextBuffer = "99";
-    console::AskDigits(con, 2, true);
-    const int row = con.prompt.EntryInteger;
+    const int row = console::AskDigitsOrDefault(con, 2, "99");
     if (row == kBackToMenu) return std::nullopt;
     if (row > game::CountryCountOf(game)) continue;
     if (game.table(row, FoodOfferUnits) == 0) continue;
@@ -158,8 +155,7 @@ double AskUnitsToBuy(game::Game& game, double most) {
     console::MoveCursor(con, kPromptRow, 1);
     console::PrintFormatted(
         con, s.HowMuchPrefix + "(Max. =" + s.CountPicture + ") in units  :  ", {most});
-    console::AskCount(con);
-    const double amount = std::floor(con.prompt.EntryAmount);
+    const double amount = std::floor(console::AskCount(con));
     if (amount >= 0 && amount <= most) return amount;
   }
 }
@@ -189,9 +185,8 @@ double AskLot(game::Game& game) {
   for (;;) {
     console::MoveCursor(con, kPromptRow, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "Would You Like to Put on the Market ? ");
-    console::AskCount(con);
     const double lot =
-        std::floor(static_cast<double>(console::NormaliseThroughText(con.prompt.EntryAmount)));
+        std::floor(static_cast<double>(console::NormaliseThroughText(console::AskCount(con))));
     if (lot >= 0 && lot <= Own(game, FoodReserve)) return lot;
   }
 }
@@ -200,8 +195,8 @@ double AskPrice(console::Console& con) {
   for (;;) {
     OpenPromptRow(con);
     console::PrintText(con, "What Price ? ");
-    console::AskDigits(con, 3, false);
-    if (con.prompt.EntryAmount != 0) return con.prompt.EntryAmount;
+    const int16_t price = console::AskDigits(con, 3);
+    if (price != 0) return price;
   }
 }
 
@@ -234,9 +229,8 @@ void DistributeFood(game::Game& game) {
     reserve = console::NormaliseThroughText(reserve);
     OpenPromptRow(con);
     console::PrintText(con, game.state.HowMuchPrefix + "for the Population ? ");
-    con.prompt.TextBuffer = console::NumberToText(std::trunc(game.turn.Population));
-    console::AskCountOrDefault(con);
-    const double amount = std::floor(con.prompt.EntryAmount);
+    const double amount = std::floor(
+        console::AskCountOrDefault(con, console::NumberToText(std::trunc(game.turn.Population))));
     if (amount < reserve / 2 && amount < population / 2) {
       RefuseTooLittle(con);
       continue;

@@ -40,9 +40,9 @@ struct SubsidyVisit {
 
 void ShowConditions(game::Game& game) {
   console::Console& con = game.con;
-  con.prompt.TextBuffer = "     Industry Conditions   (" +
-                          game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + ")";
-  console::TitleBarSplit(con);
+  console::TitleBarSplit(
+      con, "     Industry Conditions   (" +
+               game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + ")");
   console::MoveCursor(con, 5, 43);
   console::PrintFormatted(con, "GNP/c : $##,###", {static_cast<double>(game.turn.GnpPerCapita)});
   console::MoveCursor(con, 9, 1);
@@ -77,8 +77,7 @@ int16_t AskIndustry(game::Game& game, const SubsidyVisit& visit) {
   console::PrintText(con, "Type the Number of that Industry,  otherwise just <");
   console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, ">  :  ");
-  console::AskDigitOrZero(con);
-  return con.prompt.EntryInteger;
+  return console::AskDigitOrZero(con);
 }
 
 void MarkIndustry(console::Console& con, int k) {
@@ -96,8 +95,7 @@ double AskSubsidy(game::Game& game, SubsidyVisit& visit) {
     console::MoveCursor(con, 13, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "would you like to Subsidize it  :  ");
     console::ArmDoubleCheck(con, game.state.DoubleCheckOption, game.turn.Treasury);
-    console::AskMoney(con);
-    const double amount = con.prompt.EntryAmount;
+    const double amount = console::AskMoney(con);
     if (amount <= game.turn.Treasury) return amount;
   }
 }

@@ -67,9 +67,8 @@ void CountAt(game::Game& game, int row, int column, std::string_view label, doub
 }
 
 void ShowTitle(game::Game& game, std::string_view suffix) {
-  game.con.prompt.TextBuffer = "Year" + console::NumberToText(static_cast<int>(game.state.Year)) +
-                               " Report for " + CountryName(game) + std::string(suffix);
-  console::TitleBar(game.con);
+  console::TitleBar(game.con, "Year" + console::NumberToText(static_cast<int>(game.state.Year)) +
+                                  " Report for " + CountryName(game) + std::string(suffix));
 }
 
 // A rating of 0 or below leaves the rate as it stands.

@@ -62,9 +62,8 @@ double AskSpending(game::Game& game) {
   for (;;) {
     console::MoveCursor(con, 14, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "Would You like to Spend ? ");
-    con.prompt.TextBuffer = console::NumberToText(std::trunc(minimum));
-    console::AskMoneyOrDefault(con);
-    const double amount = con.prompt.EntryAmount;
+    const double amount =
+        console::AskMoneyOrDefault(con, console::NumberToText(std::trunc(minimum)));
     const double treasury = game.turn.Treasury;
     if (amount < 0 || amount > treasury) continue;
     if (amount < treasury / 2 && amount < minimum / 2) {

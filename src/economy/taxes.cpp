@@ -68,14 +68,14 @@ void ShowRates(game::Game& game) {
 }
 
 // Shown on row 6: the cursor-up character lifts it from row 7.
-void AskChoice(game::Game& game) {
+int16_t AskChoice(game::Game& game) {
   console::Console& con = game.con;
   console::MoveCursor(con, 7, 1);
   console::PrintText(con, std::string(1, static_cast<char>(console::kCursorUp)) +
                               "Input the Proper Number to Change, or <");
   console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, ">  :  ");
-  console::AskDigitOrZero(con);
+  return console::AskDigitOrZero(con);
 }
 
 // The message stays on row 8 until a rate is accepted.
@@ -84,8 +84,8 @@ int AskNewRate(game::Game& game) {
   for (;;) {
     console::ClearToLineEndAt(con, 7, 1);
     console::PrintText(con, "New Rate  :  ");
-    console::AskDigits(con, 2, false);
-    if (con.prompt.EntryInteger <= kHighestRate) return con.prompt.EntryInteger;
+    const int16_t rate = console::AskDigits(con, 2);
+    if (rate <= kHighestRate) return rate;
     console::MoveCursor(con, 8, 1);
     console::PrintText(con, "Maximum is 60 % !");
   }
@@ -103,8 +103,7 @@ void TaxRates(game::Game& game) {
   ShowIndustryConditions(game);
   for (;;) {
     ShowRates(game);
-    AskChoice(game);
-    const int choice = con.prompt.EntryInteger;
+    const int choice = AskChoice(game);
     if (choice == 0) return;
     if (choice > 4) continue;
     Rate(game, choice) = AskNewRate(game);

@@ -60,9 +60,7 @@ void AskContinueOrEnd(game::Game& game) {
     PrintInColor(con, ">ontinue, or <", kNormalFg);
     PrintInColor(con, "E", 28);
     PrintInColor(con, ">nd ? ", kNormalFg);
-    con.prompt.TextBuffer = "C";
-    console::AskText(con, 1, true);
-    const std::string& answer = con.prompt.TextBuffer;
+    const std::string answer = console::AskTextOrDefault(con, 1, "C");
     if (answer == "C" || answer == "c") return;
     if (answer == "E" || answer == "e") ConfirmEndOfGame(game);
   }
@@ -78,9 +76,7 @@ bool SaveDialogue(game::Game& game) {
     PrintInColor(con, ">isk, or <", kNormalFg);
     PrintInColor(con, "A", 31);
     PrintInColor(con, ">bort? ", kNormalFg);
-    con.prompt.TextBuffer = "D";
-    console::AskText(con, 1, true);
-    const std::string answer = con.prompt.TextBuffer;
+    const std::string answer = console::AskTextOrDefault(con, 1, "D");
     if (answer == "A" || answer == "a") {
       console::ClearToLineEndAt(con, 15, 1);
       return false;
@@ -118,8 +114,7 @@ void ConfirmEndOfGame(game::Game& game) {
   Console& con = game.con;
   console::ClearToLineEndAt(con, 15, 1);
   console::PrintText(con, "Are you SURE that you want to End this game ? ");
-  console::AskYesNo(con);
-  if (con.prompt.EntryInteger == 1) throw game::ProgramEnd{0};
+  if (console::AskYesNo(con)) throw game::ProgramEnd{0};
 }
 
 }  // namespace game

@@ -36,8 +36,7 @@ void WaitForEnterKey(Console& con) {
 }
 
 void ShowTitleScreen(Console& con) {
-  con.prompt.TextBuffer = std::string(29, ' ') + "IMPERIAL HELM PLUS";
-  console::TitleBarFramed(con);
+  console::TitleBarFramed(con, std::string(29, ' ') + "IMPERIAL HELM PLUS");
   PrintCentred(con, 9, "Quill Harbour Software International", 11);
   PrintCentred(con, 10, "Proudly Presents", 13);
   console::MoveCursor(con, 11, 22);
@@ -75,11 +74,6 @@ void AskOnRowThree(Console& con, std::string_view question) {
   console::PrintText(con, question);
 }
 
-bool Confirmed(Console& con) {
-  console::AskYesNo(con);
-  return con.prompt.EntryInteger == 1;
-}
-
 // A refusal shown on row 5 for five seconds, or until a key is pressed.
 void ShowNotice(Console& con, std::string_view text) {
   console::ClearToLineEndAt(con, 5, 1);
@@ -90,10 +84,10 @@ void ShowNotice(Console& con, std::string_view text) {
 
 bool WantsSavedGame(Console& con) {
   AskOnRowThree(con, "Would you like to recall a SAVED Game ? ");
-  if (!Confirmed(con)) return false;
+  if (!console::AskYesNo(con)) return false;
   console::ClearToLineEndAt(con, 4, 19);
   console::PrintText(con, "Are you Sure ?");
-  if (Confirmed(con)) return true;
+  if (console::AskYesNo(con)) return true;
   console::ClearToLineEndAt(con, 4, 19);
   return false;
 }
@@ -113,8 +107,7 @@ void ClearQuestionRows(Console& con) {
 
 int16_t AnswerYesNo(Console& con, std::string_view question) {
   console::PrintText(con, question);
-  console::AskYesNo(con);
-  return con.prompt.EntryInteger;
+  return console::AskYesNo(con) ? 1 : 0;
 }
 
 int16_t AskOption(Console& con, std::string_view question) {
@@ -146,8 +139,7 @@ void AskCountryCounts(Game& game) {
   GameState& s = game.state;
   for (;;) {
     AskOnRowThree(con, "How Many HUMAN Countries ? ");
-    console::AskDigit(con);
-    s.HumanCount = con.prompt.EntryInteger;
+    s.HumanCount = console::AskDigit(con);
     if (s.HumanCount == 9) {
       // A computer count left from a refused pair must not survive.
       s.ComputerCount = 0;
@@ -159,8 +151,7 @@ void AskCountryCounts(Game& game) {
     for (;;) {
       console::ClearToLineEndAt(con, 4, 17);
       AskOnRowThree(con, "How Many COMPUTER Countries ? ");
-      console::AskDigit(con);
-      computers = con.prompt.EntryInteger;
+      computers = console::AskDigit(con);
       if (computers <= most) break;
       ShowNotice(con, "Maximum is" + console::PlainNumber(most) + "!");
     }
@@ -179,8 +170,7 @@ void AskHumanNames(Game& game) {
     console::PrintText(con, "Name of HUMAN Country #");
     console::PrintNumber(con, i);
     console::PrintText(con, " :  ");
-    console::AskText(con, 10, false);
-    game.CountryNames[static_cast<size_t>(i)] = con.prompt.TextBuffer;
+    game.CountryNames[static_cast<size_t>(i)] = console::AskText(con, 10);
   }
 }
 
@@ -198,14 +188,11 @@ void AskComputerCountry(Game& game, int j) {
   console::PrintText(con, "Name of COMPUTER country #");
   console::PrintNumber(con, j);
   console::PrintText(con, ": ");
-  con.prompt.TextBuffer = DefaultComputerName(game, row);
-  console::AskText(con, 10, true);
-  game.CountryNames[static_cast<size_t>(row)] = con.prompt.TextBuffer;
+  game.CountryNames[static_cast<size_t>(row)] =
+      console::AskTextOrDefault(con, 10, DefaultComputerName(game, row));
   console::ClearToLineEndAt(con, 4, 1);
   console::PrintText(con, "Choose :    <1> Defensive, <2> Regular, or <3> Agressive ? ");
-  con.prompt.TextBuffer = "2";
-  console::AskDigits(con, 1, true);
-  game.StartStrategy[static_cast<size_t>(row)] = con.prompt.EntryInteger - 2;
+  game.StartStrategy[static_cast<size_t>(row)] = console::AskDigitsOrDefault(con, 1, "2") - 2;
   console::ClearToLineEndAt(con, 4, 1);
 }
 
@@ -217,7 +204,7 @@ void AskComputerCountries(Game& game) {
 void NewGameDialogue(Game& game) {
   Console& con = game.con;
   AskOnRowThree(con, "Would you like to Customize ? ");
-  if (Confirmed(con)) CustomizeScreen(game);
+  if (console::AskYesNo(con)) CustomizeScreen(game);
   AskCountryCounts(game);
   CreateTables(game);
   if (game.state.HumanCount > 0) AskHumanNames(game);

@@ -27,9 +27,8 @@ bool IsOut(const Game& game, int row) {
 }
 
 void ShowYearTitle(Game& game) {
-  game.con.prompt.TextBuffer =
-      "     Year " + console::NumberToText(static_cast<int>(game.state.Year));
-  console::TitleBar(game.con);
+  console::TitleBar(game.con,
+                    "     Year " + console::NumberToText(static_cast<int>(game.state.Year)));
 }
 
 // Nested draws make small values, and so good weather, the most likely.
@@ -70,9 +69,8 @@ void PlayHumanTurn(Game& game) {
 }
 
 void ShowYearEndTitle(Game& game) {
-  game.con.prompt.TextBuffer =
-      " End of Year " + console::NumberToText(static_cast<int>(game.state.Year));
-  console::TitleBarSplit(game.con);
+  console::TitleBarSplit(
+      game.con, " End of Year " + console::NumberToText(static_cast<int>(game.state.Year)));
 }
 
 // The World Market first (position 0 always holds it), then the shuffled countries.

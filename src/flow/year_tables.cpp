@@ -54,9 +54,8 @@ void ShowArmyStatistics(game::Game& game) {
 
 void YearSummary(game::Game& game) {
   console::Console& con = game.con;
-  con.prompt.TextBuffer =
-      "  Year" + console::NumberToText(static_cast<int>(game.state.Year)) + " Summary.";
-  console::TitleBarSplit(con);
+  console::TitleBarSplit(
+      con, "  Year" + console::NumberToText(static_cast<int>(game.state.Year)) + " Summary.");
   console::MoveCursor(con, 4, 1);
   console::PrintText(
       con, "  Country       Land  Population   GNP/c Ind. Conditions (%) Cr Rate   Serv.", true);

@@ -39,9 +39,8 @@ float SingleOf(double amount) {
 }
 
 void ShowTitle(LoanVisit& v) {
-  v.game.con.prompt.TextBuffer =
-      "     World Market Loans    (" + v.game.CountryNames[v.country] + ")";
-  console::TitleBarSplit(v.game.con);
+  console::TitleBarSplit(v.game.con,
+                         "     World Market Loans    (" + v.game.CountryNames[v.country] + ")");
 }
 
 void ShowStanding(LoanVisit& v) {
@@ -96,22 +95,22 @@ void ShowTotalAndAvailable(LoanVisit& v) {
 
 int AskChoice(LoanVisit& v) {
   console::Console& con = v.game.con;
+  int16_t choice = 0;
   do {
     console::MoveCursor(con, 11, 33);
     console::PrintText(con, "Choose  :   <1> Take More loan, or <2> Pay Back, or <");
     console::PrintHighlighted(con, "Enter", kBlinkingYellow);
     console::PrintText(con, ">  :  ");
-    console::AskDigitOrZero(con);
-  } while (con.prompt.EntryInteger > 2);
-  return con.prompt.EntryInteger;
+    choice = console::AskDigitOrZero(con);
+  } while (choice > 2);
+  return choice;
 }
 
 bool AskTakeLoan(LoanVisit& v) {
   console::Console& con = v.game.con;
   console::MoveCursor(con, 11, 33);
   console::PrintText(con, "Would you like to take out a loan  (<Y> or <N>) ?");
-  console::AskYesNo(con);
-  return con.prompt.EntryInteger == 1;
+  return console::AskYesNo(con);
 }
 
 // The loan and the treasury grow by the same amount; the treasury is single
@@ -134,9 +133,8 @@ void Borrow(LoanVisit& v) {
     console::PrintFormatted(
         con, v.game.state.HowMuchPrefix + "to Take (Max. =" + v.game.state.MoneyPicture + "):",
         {v.available});
-    con.prompt.TextBuffer = console::NumberToText(std::trunc(v.available));
-    console::AskMoneyOrDefault(con);
-    const float amount = con.prompt.EntryAmount;
+    const float amount =
+        console::AskMoneyOrDefault(con, console::NumberToText(std::trunc(v.available)));
     if (amount <= SingleOf(v.available)) {
       Lend(v, std::min(static_cast<double>(amount), v.available));
       return;
@@ -162,13 +160,12 @@ double AskRepayment(LoanVisit& v) {
     console::MoveCursor(con, 12, 1);
     console::PrintText(con, v.game.state.HowMuchPrefix + "to Pay Back ? ");
     console::ArmDoubleCheck(con, v.game.state.DoubleCheckOption, v.game.turn.Treasury);
-    prompt.TextBuffer = console::NumberToText(std::trunc(v.required));
     prompt.FieldWidth = 11;
     prompt.FieldMode = console::kAmountField;
     prompt.FieldPicture = v.game.state.MoneyPicture;
     prompt.DefaultAllowed = v.required > 0 ? 1 : 0;
-    console::EditField(con);
-    const double amount = prompt.EntryAmount;
+    const double amount =
+        console::EditField(con, console::NumberToText(std::trunc(v.required))).amount;
     if (amount <= loan && amount <= Treasury(v)) return amount;
   }
 }

@@ -31,9 +31,9 @@ void ShowStanding(game::Game& game) {
   console::Console& con = game.con;
   const game::TurnValues& v = game.turn;
   const double perUnit = SoldiersPerUnit(game);
-  con.prompt.TextBuffer =
-      "     The " + game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + " ARMY";
-  console::TitleBarSplit(con);
+  console::TitleBarSplit(
+      con,
+      "     The " + game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + " ARMY");
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "CURRENT STANDING:");
   console::MoveCursor(con, 5, 35);
@@ -93,9 +93,9 @@ double AskMinimumSpending(game::Game& game, std::string_view question, double mi
   while (RefreshTreasury(game)) {
     console::ArmDoubleCheck(con, game.state.DoubleCheckOption, game.turn.Treasury);
     AskHowMuch(game, question);
-    con.prompt.TextBuffer = console::NumberToText(std::trunc(minimum));
-    console::AskMoneyOrDefault(con);
-    if (con.prompt.EntryAmount <= game.turn.Treasury) return con.prompt.EntryAmount;
+    const float amount =
+        console::AskMoneyOrDefault(con, console::NumberToText(std::trunc(minimum)));
+    if (amount <= game.turn.Treasury) return amount;
   }
   return 0;
 }
@@ -106,8 +106,7 @@ double SpendFromTreasury(game::Game& game, std::string_view question) {
   console::Console& con = game.con;
   for (;;) {
     AskHowMuch(game, question);
-    console::AskMoney(con);
-    const double amount = con.prompt.EntryAmount;
+    const double amount = console::AskMoney(con);
     if (amount <= game.turn.Treasury) {
       game.turn.Treasury = static_cast<float>(game.turn.Treasury - amount);
       return amount;
@@ -150,9 +149,7 @@ double AskDraft(game::Game& game) {
                             std::string(1, static_cast<char>(console::kCursorUp)) +
                                 "How Many Soldiers (Max =###,###) to Draft ? ",
                             {maximum});
-    con.prompt.TextBuffer = console::NumberToText(maximum);
-    console::AskCountOrDefault(con);
-    const float drafted = con.prompt.EntryAmount;
+    const float drafted = console::AskCountOrDefault(con, console::NumberToText(maximum));
     if (drafted <= static_cast<float>(maximum))
       return std::min(static_cast<double>(drafted), maximum);
   }

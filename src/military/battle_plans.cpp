@@ -31,8 +31,7 @@ void ClearPromptRow(game::Game& game) {
 void ShowHeader(game::Game& game) {
   console::Console& con = game.con;
   const size_t country = Index(game.state.CurrentCountry);
-  con.prompt.TextBuffer = "     Battle Plans for " + game.CountryNames[country];
-  console::TitleBarSplit(con);
+  console::TitleBarSplit(con, "     Battle Plans for " + game.CountryNames[country]);
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "Army Efficiency  :  ");
   console::PrintNumber(con, game.ArmyThisYear[country][0]);
@@ -58,8 +57,7 @@ int AskTarget(game::Game& game) {
   console::PrintText(con, "Type the number of the Country to Attack, or <");
   console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, "> : ");
-  console::AskDigitOrZero(con);
-  return con.prompt.EntryInteger;
+  return console::AskDigitOrZero(con);
 }
 
 void ShowNotActive(game::Game& game) {
@@ -85,8 +83,7 @@ int AskUnits(game::Game& game, int orderRow, int target) {
     console::PrintFormatted(con, "##  \\       \\   :", {target, game.CountryNames[Index(target)]});
     ClearPromptRow(game);
     console::PrintText(con, "How many Units to send ? ");
-    console::AskDigits(con, 5, false);
-    const int units = con.prompt.EntryInteger;
+    const int units = console::AskDigits(con, 5);
     if (units == 0 || units <= FreeUnits(game)) return units;
   }
 }

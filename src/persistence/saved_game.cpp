@@ -37,9 +37,7 @@ void AskLoadFromDisk(Console& con) {
     PrintInColor(con, ">isk, or <", kNormalFg);
     PrintInColor(con, "A", 31);
     PrintInColor(con, ">bort ? ", kNormalFg);
-    con.prompt.TextBuffer.assign(1, 'D');  // the default answer
-    console::AskText(con, 1, true);
-    const int answer = AnswerLetter(con.prompt.TextBuffer);
+    const int answer = AnswerLetter(console::AskTextOrDefault(con, 1, "D"));
     if (answer == 'A') RestartProgram();
     if (answer == 'D') return;
   }

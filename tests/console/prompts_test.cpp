@@ -27,15 +27,13 @@ class Prompts : public ::testing::Test {
 
 TEST_F(Prompts, AskDigitWithEnterAloneGivesZero) {
   backend.Type("\r");
-  console::AskDigit(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 0);
+  EXPECT_EQ(console::AskDigit(con), 0);
   EXPECT_EQ(con.prompt.TextBuffer, "");
 }
 
 TEST_F(Prompts, AskDigitOrZeroShowsTheDefault) {
   backend.Type("\r");
-  console::AskDigitOrZero(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 0);
+  EXPECT_EQ(console::AskDigitOrZero(con), 0);
   EXPECT_EQ(At(10, 5, 1), "0");
 }
 
@@ -43,8 +41,7 @@ TEST_F(Prompts, DigitsFieldEditsAndIgnoresOtherKeys) {
   backend.Type("5");
   backend.Press(Key{8});
   backend.Type("a-7\r");
-  console::AskDigit(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 7);
+  EXPECT_EQ(console::AskDigit(con), 7);
   EXPECT_EQ(At(10, 5, 2), "7 ");
   EXPECT_EQ(con.screen.CellAt(10, 5).fg, 10);  // the entry is echoed in light green
 }
@@ -52,9 +49,8 @@ TEST_F(Prompts, DigitsFieldEditsAndIgnoresOtherKeys) {
 TEST_F(Prompts, DigitsFieldDrawsItsUnderscoresAndClearsThemOnEnter) {
   backend.Type("4");
   backend.Enter();
-  console::AskDigits(con, 3, false);
+  EXPECT_EQ(console::AskDigits(con, 3), 4);
   EXPECT_EQ(At(10, 5, 5), "4    ");
-  EXPECT_EQ(con.prompt.EntryInteger, 4);
   EXPECT_EQ(con.screen.Foreground(), 15);
 }
 
@@ -73,9 +69,12 @@ TEST_F(Prompts, FinishedEntryBlanksOneColumnPastTheField) {
     console::MoveCursor(con, 10, 1);
     console::PrintText(con, std::string(20, 'x'));
     console::MoveCursor(con, 10, 5);
-    con.prompt.TextBuffer = "0";
     backend.Type(c.keys);
-    console::AskDigits(con, c.width, c.defaultAllowed);
+    if (c.defaultAllowed) {
+      console::AskDigitsOrDefault(con, c.width, "0");
+    } else {
+      console::AskDigits(con, c.width);
+    }
     EXPECT_EQ(At(10, 5, static_cast<size_t>(c.width) + 2), c.shown) << c.keys << c.width;
     EXPECT_EQ(con.screen.CellAt(10, 5).fg, 10);
     EXPECT_EQ(con.screen.Foreground(), 15);
@@ -96,11 +95,14 @@ TEST_F(Prompts, TextEntryValueAndWholeNumber) {
         Case{"-32768", -32768.0f, -32768}, Case{"-32769", -32769.0f, 0},
         Case{"16777217", 16777220.0f, 0}, Case{"12ab", 12.0f, 12}, Case{"ab12", 0.0f, 0}}) {
     console::MoveCursor(con, 10, 5);
-    con.prompt.EntryInteger = 99;
+    con.prompt.FieldMode = console::kTextField;
+    con.prompt.FieldWidth = 10;
+    con.prompt.DefaultAllowed = 0;
     backend.Type(std::string(c.typed) + "\r");
-    console::AskText(con, 10, false);
-    EXPECT_EQ(con.prompt.EntryAmount, c.amount) << c.typed;
-    EXPECT_EQ(con.prompt.EntryInteger, c.integer) << c.typed;
+    const console::Entry entry = console::EditField(con, "");
+    EXPECT_EQ(entry.amount, c.amount) << c.typed;
+    EXPECT_EQ(entry.integer, c.integer) << c.typed;
+    EXPECT_EQ(entry.text, c.typed);
     EXPECT_EQ(con.prompt.TextBuffer, c.typed);
   }
 }
@@ -109,72 +111,61 @@ TEST_F(Prompts, ExtendedKeysNeverReachTheField) {
   backend.Press(Key{0, 72});
   backend.Press(Key{0, 75});
   backend.Type("3\r");
-  console::AskDigit(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 3);
+  EXPECT_EQ(console::AskDigit(con), 3);
 }
 
 TEST_F(Prompts, TextFieldTakesSlashAndPointButNoBlank) {
   backend.Type("a b/c.d\r");
-  console::AskText(con, 10, false);
+  EXPECT_EQ(console::AskText(con, 10), "ab/c.d");
   EXPECT_EQ(con.prompt.TextBuffer, "ab/c.d");
-  EXPECT_EQ(con.prompt.EntryInteger, 0);
 }
 
 TEST_F(Prompts, TextFieldStopsAtItsWidthAndCtrlXEmptiesIt) {
   backend.Type("abcdef");
   backend.Press(Key{24});
   backend.Type("xyz\r");
-  console::AskText(con, 4, false);
-  EXPECT_EQ(con.prompt.TextBuffer, "xyz");
+  EXPECT_EQ(console::AskText(con, 4), "xyz");
   EXPECT_EQ(At(10, 5, 6), "xyz   ");
 }
 
 TEST_F(Prompts, TextFieldTakesTheDefaultOnEnter) {
-  con.prompt.TextBuffer = "Dosland3";
   backend.Type("\r");
-  console::AskText(con, 10, true);
+  EXPECT_EQ(console::AskTextOrDefault(con, 10, "Dosland3"), "Dosland3");
   EXPECT_EQ(con.prompt.TextBuffer, "Dosland3");
   EXPECT_EQ(At(10, 5, 8), "Dosland3");
 }
 
 TEST_F(Prompts, AmountFieldPointAddsThreeZeros) {
   backend.Type("12.\r");
-  console::AskCount(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 12000.0f);
+  EXPECT_EQ(console::AskCount(con), 12000.0f);
   EXPECT_EQ(At(10, 5, 13), "     12,000  ");
 }
 
 TEST_F(Prompts, AmountFieldShowsTheDefaultThenTakesIt) {
-  con.prompt.TextBuffer = " 1500";
   backend.Type("\r");
-  EXPECT_THROW(console::AskCountOrDefault(con), platform::InputClosed);
+  EXPECT_THROW(console::AskCountOrDefault(con, " 1500"), platform::InputClosed);
   EXPECT_EQ(At(10, 5, 13), "      1,500  ");
-  con.prompt.TextBuffer = " 1500";
   console::MoveCursor(con, 10, 5);
   backend.Type("\r\r");
-  console::AskCountOrDefault(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 1500.0f);
+  EXPECT_EQ(console::AskCountOrDefault(con, " 1500"), 1500.0f);
 }
 
 TEST_F(Prompts, AmountFieldWithoutDefaultIgnoresEnterOnEmpty) {
   backend.Type("\r\r5\r");
-  console::AskMoney(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 5.0f);
+  EXPECT_EQ(console::AskMoney(con), 5.0f);
   EXPECT_EQ(backend.pendingKeys(), 0u);
 }
 
 TEST_F(Prompts, NineDigitAmountRoundsToSinglePrecision) {
   backend.Type("123456789\r");
-  console::AskMoney(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 123456792.0f);
+  EXPECT_EQ(console::AskMoney(con), 123456792.0f);
 }
 
 TEST_F(Prompts, AmountFieldKeepsTheCursorOnItsFieldWhenTheValueOverflows) {
   // 8 digits through a 13-position picture fit; 99,999,999 after "." would not,
   // but the editor refuses the point then. A default wider than the picture:
-  con.prompt.TextBuffer = " 99999999999999999";
   backend.Type("\r\r");
-  console::AskCountOrDefault(con);
+  console::AskCountOrDefault(con, " 99999999999999999");
   EXPECT_EQ(console::CursorRow(con), 10);
   EXPECT_EQ(console::CursorColumn(con), 5);
   EXPECT_EQ(At(10, 5, 1), "%");
@@ -202,13 +193,11 @@ TEST_F(Prompts, AmountFieldBlanksWhatAnOverflowingDefaultLeft) {
   console::MoveCursor(con, 10, 1);
   console::PrintText(con, std::string(30, 'x'));
   console::MoveCursor(con, 10, 5);
-  con.prompt.TextBuffer = " 1234567890";
   backend.Type("\r");
   backend.Press(Key{8});
   backend.Type("\r");
-  console::AskCountOrDefault(con);
+  EXPECT_EQ(console::AskCountOrDefault(con, " 1234567890"), 123456792.0f);
   EXPECT_EQ(At(10, 5, 17), "123,456,789     x");
-  EXPECT_EQ(con.prompt.EntryAmount, 123456792.0f);
   EXPECT_EQ(con.prompt.TextBuffer, " 123456789");
   EXPECT_EQ(console::CursorColumn(con), 5);
 }
@@ -217,8 +206,7 @@ TEST_F(Prompts, BackspaceInAnAmountFieldRedisplays) {
   backend.Type("1234");
   backend.Press(Key{8});
   backend.Type("\r");
-  console::AskCount(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 123.0f);
+  EXPECT_EQ(console::AskCount(con), 123.0f);
   EXPECT_EQ(At(10, 5, 13), "        123  ");
 }
 
@@ -229,32 +217,28 @@ TEST_F(Prompts, DoubleCheckTakesASecondEnterWhenTheTreasuryIsSmall) {
   console::MoveCursor(con, 10, 5);
   console::ArmDoubleCheck(con, 1, 2.0f);
   backend.Type("55\r\r");
-  console::AskMoney(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 55.0f);
+  EXPECT_EQ(console::AskMoney(con), 55.0f);
   EXPECT_EQ(con.prompt.DoubleCheckArmed, 0);
 }
 
 TEST_F(Prompts, DoubleCheckPassesAtOnceWithAPositiveTreasury) {
   console::ArmDoubleCheck(con, 1, 1000000.0f);
   backend.Type("55\r");
-  console::AskMoney(con);
-  EXPECT_EQ(con.prompt.EntryAmount, 55.0f);
+  EXPECT_EQ(console::AskMoney(con), 55.0f);
 }
 
 TEST_F(Prompts, AskYesNoEditsItsAnswer) {
   backend.Type("xy");
   backend.Press(Key{8});
   backend.Type("n\r");
-  console::AskYesNo(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 0);
+  EXPECT_FALSE(console::AskYesNo(con));
   EXPECT_EQ(At(10, 5, 3), "No ");
   EXPECT_EQ(con.screen.CellAt(10, 5).fg, 26);
 }
 
 TEST_F(Prompts, AskYesNoYes) {
   backend.Type("Y\r");
-  console::AskYesNo(con);
-  EXPECT_EQ(con.prompt.EntryInteger, 1);
+  EXPECT_TRUE(console::AskYesNo(con));
   EXPECT_EQ(At(10, 5, 3), "Yes");
 }
 
@@ -279,16 +263,28 @@ TEST_F(Prompts, WaitForEnterIgnoresOtherKeysAndFlashesOnP) {
   EXPECT_EQ(flashes, 5);
 }
 
+// The printer message repeats the last title shown or entry finished.
+TEST_F(Prompts, PrinterMessageRepeatsTheLastTitleOrEntry) {
+  console::TitleBar(con, "A Title");
+  console::MoveCursor(con, 10, 5);
+  backend.Type("p\r");
+  console::WaitForEnter(con);
+  EXPECT_EQ(At(13, 1, 7), "A Title");
+  console::MoveCursor(con, 10, 5);
+  backend.Type("\rp\r");
+  console::AskTextOrDefault(con, 4, "ab");
+  console::WaitForEnter(con);
+  EXPECT_EQ(At(13, 1, 7), "abTitle");  // printed over the title's first two columns
+}
+
 TEST_F(Prompts, TitleBars) {
-  con.prompt.TextBuffer = "     Year  1";
-  console::TitleBar(con);
+  console::TitleBar(con, "     Year  1");
   EXPECT_EQ(Row(1), std::string(80, '\xcd'));
   EXPECT_EQ(Row(3), std::string(80, '\xcd'));
   EXPECT_EQ(At(2, 25, 12), "     Year  1");
   EXPECT_EQ(con.screen.CellAt(2, 30).fg, 12);
 
-  con.prompt.TextBuffer = "     Industry Conditions   (Alpha)";
-  console::TitleBarSplit(con);
+  console::TitleBarSplit(con, "     Industry Conditions   (Alpha)");
   EXPECT_EQ(Row(3), std::string(80, '\xcd'));
   EXPECT_EQ(Row(14), std::string(80, '\xcd'));
   EXPECT_EQ(At(2, 1, 34), "     Industry Conditions   (Alpha)");
@@ -308,7 +304,7 @@ TEST_F(Prompts, TrapMessageAtAPromptLeavesTheNextEchoWhereItEnds) {
   con.interruptHandler = [](console::Console& c) { console::MoveCursor(c, 20, 33); };
   backend.Interrupt();
   backend.Type("7\r");
-  console::AskDigit(con);
+  EXPECT_EQ(console::AskDigit(con), 7);
   EXPECT_EQ(con.screen.CellAt(20, 33).ch, '7');
 }
 
