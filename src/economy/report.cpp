@@ -16,21 +16,36 @@ using enum game::CountryField;
 
 namespace {
 
-// The figures of one report; they live only while it runs.
-struct ReportFigures {
-  double EarningsPerHead = 0;
-  double IncomeTax = 0;
-  double CorporateTax = 0;
-  double SalesTax = 0;
-  double ImportDuty = 0;
-  double TreasuryInterest = 0;
-  double OtherIncome = 0;
-  double Subsidy = 0;
-  double Immigrants = 0;
-  double Emigrants = 0;
-  double Births = 0;
-  double Deaths = 0;
-  double Volunteers = 0;
+// The four taxes of the year.
+struct Taxes {
+  double income = 0;
+  double corporate = 0;
+  double sales = 0;
+  double importDuty = 0;
+};
+
+// Page 1: what came into the treasury.
+struct Income {
+  double earningsPerHead = 0;
+  Taxes taxes;
+  double subsidy = 0;
+  double previousBalance = 0;
+  double treasuryInterest = 0;
+  double otherIncome = 0;
+};
+
+struct Migration {
+  double immigrants = 0;
+  double emigrants = 0;
+};
+
+// Page 2: how the people moved, from the population the page starts with.
+struct PopulationMovements {
+  double previousPopulation = 0;  // civilians and soldiers before the movements
+  Migration migration;
+  double births = 0;
+  double deaths = 0;
+  double volunteers = 0;
 };
 
 constexpr double kSubsidy = 100000000;
@@ -106,76 +121,71 @@ double EarningsPerHead(game::Game& game) {
   return earnings;
 }
 
-void ComputeTaxes(game::Game& game, ReportFigures& f) {
+Taxes ComputeTaxes(game::Game& game, double earnings) {
   const double population = game.turn.Population;
   const double gnp = game.turn.GnpPerCapita;
-  const double earnings = f.EarningsPerHead;
-  f.IncomeTax = population * 0.85f * earnings * Cell(game, IncomeTaxRate) / 100;
+  Taxes taxes;
+  taxes.income = population * 0.85f * earnings * Cell(game, IncomeTaxRate) / 100;
   double r = game::RandomUpTo(game, 15);
-  f.IncomeTax = (100 + r) / 100 * f.IncomeTax;
+  taxes.income = (100 + r) / 100 * taxes.income;
   r = game::RandomUpTo(game, 10);
-  f.CorporateTax = Cell(game, OtherIndustry) / 100 * earnings *
-                   std::sqrt(Cell(game, DefenseIndustry) / 100) * ((r + 45) / 100 * population) *
-                   Cell(game, CorporateTaxRate) / 100;
+  taxes.corporate = Cell(game, OtherIndustry) / 100 * earnings *
+                    std::sqrt(Cell(game, DefenseIndustry) / 100) * ((r + 45) / 100 * population) *
+                    Cell(game, CorporateTaxRate) / 100;
   r = game::RandomUpTo(game, 30);
-  f.SalesTax = population * earnings * (r + 50) / 100 * Cell(game, SalesTaxRate) / 100;
+  taxes.sales = population * earnings * (r + 50) / 100 * Cell(game, SalesTaxRate) / 100;
   r = game::RandomUpTo(game, 15);
-  f.ImportDuty =
+  taxes.importDuty =
       gnp / 7500 * (population * 450) * (r + 85) / 100 * Cell(game, ImportDutyRate) / 100;
+  return taxes;
 }
 
 // The World Market helps small, poor, unarmed countries that still have credit.
-bool SubsidyIsDue(game::Game& game, const ReportFigures& f) {
+bool SubsidyIsDue(game::Game& game, const Taxes& taxes) {
   const game::TurnValues& v = game.turn;
-  const double taxes = f.IncomeTax + f.CorporateTax + f.SalesTax + f.ImportDuty;
+  const double total = taxes.income + taxes.corporate + taxes.sales + taxes.importDuty;
   return Cell(game, Land) < 5000 && game.state.SubsidiesOption != 0 && v.GnpPerCapita < 7500 &&
-         v.ArmyUnits < 100 && v.Population < 800000 && taxes < 500000000 &&
+         v.ArmyUnits < 100 && v.Population < 800000 && total < 500000000 &&
          Cell(game, CreditRating) > 0;
 }
 
-void ShowTaxes(game::Game& game, const ReportFigures& f) {
+double ComputeOtherIncome(game::Game& game) {
+  const double population = game.turn.Population;
+  const double r = game::RandomUpTo(game, 100);
+  return Cell(game, NationalAssets) / 50 + population * Cell(game, OtherIndustry) / 100 *
+                                               Cell(game, DefenseIndustry) / 100 * (r + 950) / 10;
+}
+
+// The year's income, paid into the treasury. The subsidy joins the balance
+// before the interest, so it earns interest at once.
+Income CollectIncome(game::Game& game) {
+  Income income;
+  income.earningsPerHead = EarningsPerHead(game);
+  income.taxes = ComputeTaxes(game, income.earningsPerHead);
+  if (SubsidyIsDue(game, income.taxes)) income.subsidy = kSubsidy;
+  float& treasury = game.turn.Treasury;
+  income.previousBalance = treasury;
+  treasury = static_cast<float>(income.previousBalance + income.subsidy);
+  income.treasuryInterest = static_cast<double>(treasury) * Cell(game, TreasuryInterestRate) / 100;
+  income.otherIncome = ComputeOtherIncome(game);
+  const Taxes& t = income.taxes;
+  treasury = static_cast<float>(static_cast<double>(treasury) + income.treasuryInterest + t.income +
+                                t.corporate + t.sales + t.importDuty + income.otherIncome);
+  return income;
+}
+
+void ShowTaxes(game::Game& game, const Taxes& taxes) {
   const auto label = [](int k) {
     return std::string(game::TaxNames[static_cast<size_t>(k)]) + " ";
   };
-  MoneyAt(game, 7, 26, label(1), f.IncomeTax);
-  MoneyAt(game, 8, 26, label(0), f.CorporateTax);
-  MoneyAt(game, 9, 26, label(2), f.SalesTax);
-  MoneyAt(game, 10, 26, label(3), f.ImportDuty);
+  MoneyAt(game, 7, 26, label(1), taxes.income);
+  MoneyAt(game, 8, 26, label(0), taxes.corporate);
+  MoneyAt(game, 9, 26, label(2), taxes.sales);
+  MoneyAt(game, 10, 26, label(3), taxes.importDuty);
 }
 
-// The subsidy joins the balance before the interest, so it earns interest at once.
-void PaySubsidyAndInterest(game::Game& game, ReportFigures& f) {
-  if (SubsidyIsDue(game, f)) {
-    f.Subsidy = kSubsidy;
-    MoneyAt(game, 5, 28, "Wrld Mrkt Subsidy   ", f.Subsidy);
-  }
-  const double balance = game.turn.Treasury;
-  MoneyAt(game, 4, 26, "Previous Balance    ", balance);
-  TextAt(game, 5, 8, "INCOME  : ");
-  game.turn.Treasury = static_cast<float>(balance + f.Subsidy);
-  f.TreasuryInterest =
-      static_cast<double>(game.turn.Treasury) * Cell(game, TreasuryInterestRate) / 100;
-  MoneyAt(game, 6, 26, "Interest on Treas.  ", f.TreasuryInterest);
-  ShowTaxes(game, f);
-}
-
-void ComputeOtherIncome(game::Game& game, ReportFigures& f) {
-  const double population = game.turn.Population;
-  const double r = game::RandomUpTo(game, 100);
-  f.OtherIncome = Cell(game, NationalAssets) / 50 + population * Cell(game, OtherIndustry) / 100 *
-                                                        Cell(game, DefenseIndustry) / 100 *
-                                                        (r + 950) / 10;
-}
-
-void CollectIncome(game::Game& game, const ReportFigures& f) {
-  const double treasury = game.turn.Treasury;
-  game.turn.Treasury =
-      static_cast<float>(treasury + f.TreasuryInterest + f.IncomeTax + f.CorporateTax + f.SalesTax +
-                         f.ImportDuty + f.OtherIncome);
-}
-
-void ShowTotalAndLoan(game::Game& game, const ReportFigures& f) {
-  MoneyAt(game, 11, 26, "Other Income        ", f.OtherIncome);
+void ShowTotalAndLoan(game::Game& game, const Income& income) {
+  MoneyAt(game, 11, 26, "Other Income        ", income.otherIncome);
   TextAt(game, 12, 46, "---------------");
   TextAt(game, 13, 18, "TOTAL TREASURY   : ");
   MoneyAt(game, 13, 46, "", game.turn.Treasury);
@@ -187,74 +197,86 @@ void ShowTotalAndLoan(game::Game& game, const ReportFigures& f) {
   MoneyAt(game, 11, 5, "", Cell(game, Loan));
 }
 
-void ShowPageOne(game::Game& game, ReportFigures& f) {
-  f.EarningsPerHead = EarningsPerHead(game);
-  ComputeTaxes(game, f);
-  PaySubsidyAndInterest(game, f);
-  ComputeOtherIncome(game, f);
-  CollectIncome(game, f);
-  ShowTotalAndLoan(game, f);
+void ShowPageOne(game::Game& game, const Income& income) {
+  if (income.subsidy != 0) MoneyAt(game, 5, 28, "Wrld Mrkt Subsidy   ", income.subsidy);
+  MoneyAt(game, 4, 26, "Previous Balance    ", income.previousBalance);
+  TextAt(game, 5, 8, "INCOME  : ");
+  MoneyAt(game, 6, 26, "Interest on Treas.  ", income.treasuryInterest);
+  ShowTaxes(game, income.taxes);
+  ShowTotalAndLoan(game, income);
 }
 
-void ComputeMigration(game::Game& game, ReportFigures& f) {
+Migration ComputeMigration(game::Game& game, double earningsPerHead) {
   const game::TurnValues& v = game.turn;
   const double population = v.Population;
   const double gnp = v.GnpPerCapita;
   const double land = Cell(game, Land);
   const double services = v.ServicesQuality;
   double r = game::RandomUpTo(game, 100);
-  double immigrants = population / 20 * std::sqrt(f.EarningsPerHead * 6 / gnp) *
+  double immigrants = population / 20 * std::sqrt(earningsPerHead * 6 / gnp) *
                       std::sqrt(30 / (Cell(game, IncomeTaxRate) + 10)) *
                       std::sqrt(Cell(game, OtherIndustry) / 100) * v.FoodRatio * (land / 10000) *
                       FourthRoot((population / 100) / (1000 + Cell(game, SoldiersDrafted))) *
                       std::sqrt(gnp / 7500) * std::pow(1.5f, services / 100) * (r + 950) / 1000;
   immigrants = 180 / (population / land) * immigrants;
-  f.Immigrants = std::floor((immigrants + population / 20) / 2);
+  Migration migration;
+  migration.immigrants = std::floor((immigrants + population / 20) / 2);
   r = game::RandomUpTo(game, 100);
   double emigrants =
-      std::floor((population / 20) * ((population / 20) / f.Immigrants) * (r + 950) / 1000);
+      std::floor((population / 20) * ((population / 20) / migration.immigrants) * (r + 950) / 1000);
   emigrants = 7500 / gnp * emigrants;
-  f.Emigrants = population < emigrants ? population : emigrants;
+  migration.emigrants = population < emigrants ? population : emigrants;
+  return migration;
 }
 
-void ShowMigration(game::Game& game, const ReportFigures& f) {
-  game::TurnValues& v = game.turn;
-  const double population = v.Population;
-  CountAt(game, 4, 10, "Previous Population  : ", population + static_cast<double>(v.Soldiers));
-  CountAt(game, 6, 4, "Immigrants  :    ", f.Immigrants);
-  CountAt(game, 7, 4, "Emigrants   :    ", f.Emigrants);
-  v.Population = static_cast<float>(population + (f.Immigrants - f.Emigrants));
-}
-
-void BirthsAndDeaths(game::Game& game, ReportFigures& f) {
+// Births and deaths follow the migration.
+void BirthsAndDeaths(game::Game& game, PopulationMovements& m) {
   game::TurnValues& v = game.turn;
   const double population = v.Population;
   const double people = population + static_cast<double>(v.Soldiers);
   const double food = v.FoodRatio;
   const double services = v.ServicesQuality;
   double r = game::RandomUpTo(game, 100);
-  f.Births =
+  m.births =
       std::floor(people / 67 * std::sqrt(food) * std::sqrt(services / 100) * (r + 950) / 1000);
   r = game::RandomUpTo(game, 100);
-  f.Deaths = std::floor(people / 100 * std::sqrt(1 / food) / std::pow(2.0, services / 100) *
+  m.deaths = std::floor(people / 100 * std::sqrt(1 / food) / std::pow(2.0, services / 100) *
                             (r + 950) / 1000 +
                         population / 1000);
-  if (population + f.Births < f.Deaths) f.Deaths = population + f.Births;
-  CountAt(game, 6, 36, "Births    :    ", f.Births);
-  CountAt(game, 7, 36, "Deaths    :    ", f.Deaths);
-  v.Population = static_cast<float>(population + (f.Births - f.Deaths));
+  if (population + m.births < m.deaths) m.deaths = population + m.births;
+  v.Population = static_cast<float>(population + (m.births - m.deaths));
 }
 
-void TakeVolunteers(game::Game& game, ReportFigures& f) {
+void TakeVolunteers(game::Game& game, PopulationMovements& m) {
   game::TurnValues& v = game.turn;
   const double population = v.Population;
   const double r = game::RandomUpTo(game, 50);
-  f.Volunteers = population / 1000 * (100 + r) / 100;
-  v.Soldiers = static_cast<float>(static_cast<double>(v.Soldiers) + f.Volunteers);
-  v.Population = static_cast<float>(population - f.Volunteers);
+  m.volunteers = population / 1000 * (100 + r) / 100;
+  v.Soldiers = static_cast<float>(static_cast<double>(v.Soldiers) + m.volunteers);
+  v.Population = static_cast<float>(population - m.volunteers);
 }
 
-void ShowNewPopulation(game::Game& game, const ReportFigures& f) {
+PopulationMovements MovePopulation(game::Game& game, const Migration& migration) {
+  game::TurnValues& v = game.turn;
+  PopulationMovements m;
+  const double population = v.Population;
+  m.previousPopulation = population + static_cast<double>(v.Soldiers);
+  m.migration = migration;
+  v.Population = static_cast<float>(population + (migration.immigrants - migration.emigrants));
+  BirthsAndDeaths(game, m);
+  TakeVolunteers(game, m);
+  return m;
+}
+
+void ShowMovements(game::Game& game, const PopulationMovements& m) {
+  CountAt(game, 4, 10, "Previous Population  : ", m.previousPopulation);
+  CountAt(game, 6, 4, "Immigrants  :    ", m.migration.immigrants);
+  CountAt(game, 7, 4, "Emigrants   :    ", m.migration.emigrants);
+  CountAt(game, 6, 36, "Births    :    ", m.births);
+  CountAt(game, 7, 36, "Deaths    :    ", m.deaths);
+}
+
+void ShowNewPopulation(game::Game& game, const PopulationMovements& m) {
   const game::TurnValues& v = game.turn;
   const double population = v.Population;
   const double soldiers = v.Soldiers;
@@ -262,21 +284,18 @@ void ShowNewPopulation(game::Game& game, const ReportFigures& f) {
   FormattedAt(game, 9, 37, "Army Personnel  : ####,###", {soldiers});
   CountAt(game, 10, 10, "TOTAL Population     : ", population + soldiers);
   FormattedAt(game, 12, 4, "No. of Volunteer Soldiers  : ##,###       GNP/c  :  $##,###",
-              {f.Volunteers, static_cast<double>(v.GnpPerCapita)});
+              {m.volunteers, static_cast<double>(v.GnpPerCapita)});
   FormattedAt(game, 13, 5, "(Treasury  : " + game.state.MoneyPicture + ")",
               {static_cast<double>(v.Treasury)});
 }
 
-void ShowPageTwo(game::Game& game, ReportFigures& f) {
+void ShowPageTwo(game::Game& game, const PopulationMovements& m) {
   ShowTitle(game, " (Page 2)");
-  ShowMigration(game, f);
-  BirthsAndDeaths(game, f);
-  TakeVolunteers(game, f);
-  ShowNewPopulation(game, f);
+  ShowMovements(game, m);
+  ShowNewPopulation(game, m);
 }
 
 bool PopulationVanished(game::Game& game) {
-  console::MoveCursor(game.con, 16, 4);
   const double r = game::RandomUpTo(game, 30000);
   return 75000 + r > game.turn.Population;
 }
@@ -333,12 +352,14 @@ bool AnnualReport(game::Game& game) {
   ShowTitle(game, "");
   SetLoanInterestRate(game);
   SetWorldMarketFoodOffer(game);
-  ReportFigures figures;
-  ShowPageOne(game, figures);
-  ComputeMigration(game, figures);
+  const Income income = CollectIncome(game);
+  ShowPageOne(game, income);
+  const Migration migration = ComputeMigration(game, income.earningsPerHead);
   console::MoveCursor(game.con, 13, 5);
   console::WaitForEnter(game.con);
-  ShowPageTwo(game, figures);
+  // Births, deaths and volunteers take their draws after page 1's prompt.
+  ShowPageTwo(game, MovePopulation(game, migration));
+  console::MoveCursor(game.con, 16, 4);
   if (PopulationVanished(game)) {
     RemoveVanishedCountry(game);
     return false;
