@@ -99,9 +99,8 @@ double RandomlyAboveMinimum(game::Game& game, double armyMinimum) {
   return (RandomUpTo(game, 9) / 10.0 + static_cast<double>(0.9f)) * armyMinimum;
 }
 
-double ArmySpending(game::Game& game, double armyMinimum) {
+double ArmySpending(game::Game& game, double armyMinimum, double servicesMinimum) {
   const double t = Money(game);
-  const double servicesMinimum = game.figures.ServicesMinimum;
   if (t < armyMinimum) return t / 2;
   if (t * static_cast<double>(0.1f) > armyMinimum) return RandomlyAboveMinimum(game, armyMinimum);
   if (t < servicesMinimum) return armyMinimum / 2;
@@ -111,9 +110,8 @@ double ArmySpending(game::Game& game, double armyMinimum) {
   return t * static_cast<double>(0.2f);
 }
 
-double ServicesSpending(const game::Game& game) {
+double ServicesSpending(const game::Game& game, double servicesMinimum) {
   const double t = Money(game);
-  const double servicesMinimum = game.figures.ServicesMinimum;
   if (t * static_cast<double>(0.7f) < servicesMinimum) return t * static_cast<double>(0.7f);
   if (t * static_cast<double>(0.5f) < servicesMinimum) return t * static_cast<double>(0.58f);
   return static_cast<double>(1.1f) * servicesMinimum;
@@ -196,8 +194,9 @@ void SettleLoanAndTaxes(game::Game& game) {
 
 void ManageFood(game::Game& game, TurnPlan& plan) {
   plan.aggressive = plan.strategy == 1 ? 1 : 0;
-  economy::ComputeHarvest(game);
-  double foodAvailable = game.figures.Harvest + Cell(game, FoodReserve);
+  const double harvest = economy::ComputeHarvest(Cell(game, Land), Cell(game, AgricultureIndustry),
+                                                 game.state.WeatherQuality);
+  double foodAvailable = harvest + Cell(game, FoodReserve);
   const double foodNeed = People(game);
   if (foodAvailable < foodNeed && Cell(game, FoodOfferUnits) > 0) {
     foodAvailable += Cell(game, FoodOfferUnits);
@@ -219,14 +218,14 @@ void ManageFood(game::Game& game, TurnPlan& plan) {
 }
 
 void SpendOnArmyAndServices(game::Game& game, const TurnPlan& plan) {
-  economy::ComputeServicesMinimum(game);
-  military::ComputeArmyMinimums(game);
-  const double armyMinimum = game.figures.MinimumPay + game.figures.MinimumOperations;
-  double army = ArmySpending(game, armyMinimum);
+  const double servicesMinimum = economy::ComputeServicesMinimum(game.turn);
+  const military::ArmyMinimums minimums = military::ComputeArmyMinimums(game.turn);
+  const double armyMinimum = minimums.pay + minimums.operations;
+  double army = ArmySpending(game, armyMinimum, servicesMinimum);
   if (plan.strategy == -1) army *= static_cast<double>(0.94f);
-  military::ApplyArmySpending(game, NotBelowZero(army), armyMinimum);
-  economy::ApplyServicesSpending(game, NotBelowZero(ServicesSpending(game)),
-                                 game.figures.ServicesMinimum);
+  military::ApplyArmySpending(game.turn, NotBelowZero(army), armyMinimum);
+  economy::ApplyServicesSpending(game.turn, NotBelowZero(ServicesSpending(game, servicesMinimum)),
+                                 servicesMinimum);
 }
 
 void EquipDraftAndResearch(game::Game& game, const TurnPlan& plan) {

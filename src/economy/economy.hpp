@@ -18,9 +18,11 @@ void GovernmentServices(game::Game& game);  // opens with the World Market loans
 void IndustryConditions(game::Game& game);
 
 // Shared rules; none shows anything.
-void ComputeHarvest(game::Game& game);          // figures.Harvest
-void ComputeServicesMinimum(game::Game& game);  // figures.ServicesMinimum
-void ApplyServicesSpending(game::Game& game, double amount, double minimum);
+// The harvest in food units of a country with this land and agriculture.
+double ComputeHarvest(double land, double agriculture, int16_t weatherQuality);
+// The recommended spending on government services for the turn's population.
+double ComputeServicesMinimum(const game::TurnValues& turn);
+void ApplyServicesSpending(game::TurnValues& turn, double amount, double minimum);
 void ApplyIndustrySubsidy(game::Game& game, int industry, double amount);
 void AdjustIndustryConditions(game::Game& game);
 

@@ -56,14 +56,14 @@ void ShowHeading(game::Game& game) {
 }
 
 // The harvest goes into the reserve once, when the screen opens.
-void BringInHarvest(game::Game& game) {
+void BringInHarvest(game::Game& game, double harvest) {
   console::Console& con = game.con;
   const std::string& count = game.state.CountPicture;
   double& reserve = Own(game, FoodReserve);
   console::MoveCursor(con, 3, 1);
-  console::PrintFormatted(con, "Harvest: " + count + " Reserve: " + count + " TOTAL: ",
-                          {game.figures.Harvest, reserve}, true);
-  reserve = console::NormaliseThroughText(reserve + game.figures.Harvest);
+  console::PrintFormatted(
+      con, "Harvest: " + count + " Reserve: " + count + " TOTAL: ", {harvest, reserve}, true);
+  reserve = console::NormaliseThroughText(reserve + harvest);
   console::MoveCursor(con, 5, 1);
   console::PrintFormatted(
       con, game.state.RecommendedPrefix + " Minimum to Distribute to People:" + count,
@@ -244,19 +244,17 @@ void DistributeFood(game::Game& game) {
 
 }  // namespace
 
-void ComputeHarvest(game::Game& game) {
-  const double land = Own(game, Land);
-  const double agriculture = Own(game, AgricultureIndustry);
-  game.figures.Harvest =
-      land * 220 * std::pow(2.0, agriculture / 100) * (game.state.WeatherQuality + 15) / 100.0;
+double ComputeHarvest(double land, double agriculture, int16_t weatherQuality) {
+  return land * 220 * std::pow(2.0, agriculture / 100) * (weatherQuality + 15) / 100.0;
 }
 
 void FoodSupply(game::Game& game) {
   console::SetColor(game.con, kNormalFg, kBlue);
   console::ClearScreen(game.con);
-  ComputeHarvest(game);
+  const double harvest =
+      ComputeHarvest(Own(game, Land), Own(game, AgricultureIndustry), game.state.WeatherQuality);
   ShowHeading(game);
-  BringInHarvest(game);
+  BringInHarvest(game, harvest);
   ShowMarket(game);
   for (;;) {
     switch (AskMenuChoice(game)) {

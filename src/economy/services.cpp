@@ -44,21 +44,17 @@ void ShowStanding(game::Game& game) {
                           {static_cast<double>(v.ServicesQuality)});
 }
 
-void ShowMinimum(game::Game& game) {
-  ComputeServicesMinimum(game);
-  game.figures.ServicesMinimum = console::NormaliseThroughText(game.figures.ServicesMinimum);
-  game::NormaliseTreasury(game);
+void ShowMinimum(game::Game& game, double minimum) {
   console::MoveCursor(game.con, 11, 1);
   console::PrintFormatted(
       game.con,
       game.state.RecommendedPrefix + " Minimum Amount to Spend : " + game.state.MoneyPicture,
-      {game.figures.ServicesMinimum});
+      {minimum});
 }
 
 // At least half the treasury or half the minimum, at most the treasury.
-double AskSpending(game::Game& game) {
+double AskSpending(game::Game& game, double minimum) {
   console::Console& con = game.con;
-  const double minimum = game.figures.ServicesMinimum;
   for (;;) {
     console::MoveCursor(con, 14, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "Would You like to Spend ? ");
@@ -77,12 +73,11 @@ double AskSpending(game::Game& game) {
 
 }  // namespace
 
-void ComputeServicesMinimum(game::Game& game) {
-  game.figures.ServicesMinimum = game.turn.Population * 500.0;
+double ComputeServicesMinimum(const game::TurnValues& turn) {
+  return turn.Population * 500.0;
 }
 
-void ApplyServicesSpending(game::Game& game, double amount, double minimum) {
-  game::TurnValues& v = game.turn;
+void ApplyServicesSpending(game::TurnValues& v, double amount, double minimum) {
   v.ServicesQuality =
       static_cast<float>((v.ServicesQuality + std::sqrt(amount / minimum) * 100) / 2);
   v.Treasury = static_cast<float>(v.Treasury - amount);
@@ -92,8 +87,11 @@ void GovernmentServices(game::Game& game) {
   market::WorldMarketLoans(game);
   ShowHeading(game.con);
   ShowStanding(game);
-  ShowMinimum(game);
-  ApplyServicesSpending(game, AskSpending(game), game.figures.ServicesMinimum);
+  // The screen offers, and weighs the spending against, the minimum as printed.
+  const double minimum = console::NormaliseThroughText(ComputeServicesMinimum(game.turn));
+  game::NormaliseTreasury(game);
+  ShowMinimum(game, minimum);
+  ApplyServicesSpending(game.turn, AskSpending(game, minimum), minimum);
 }
 
 }  // namespace economy

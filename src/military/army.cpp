@@ -55,15 +55,15 @@ void ShowStanding(game::Game& game) {
                           {Cell(game, TechnologyRating), Cell(game, DefensiveStrength)});
 }
 
-void ShowMinimums(game::Game& game) {
+void ShowMinimums(game::Game& game, const ArmyMinimums& minimums) {
   console::Console& con = game.con;
   const game::GameState& s = game.state;
   console::MoveCursor(con, 11, 1);
   console::PrintFormatted(con, "Minimum Pay " + s.RecommendedPrefix + ": " + s.MoneyPicture,
-                          {game.figures.MinimumPay}, true);
+                          {minimums.pay}, true);
   console::PrintFormatted(
       con, "Minimum Operations/Maintenance " + s.RecommendedPrefix + " : " + s.MoneyPicture,
-      {game.figures.MinimumOperations});
+      {minimums.operations});
 }
 
 // Normalises the treasury and shows it; false when it is empty.
@@ -157,13 +157,12 @@ double AskDraft(game::Game& game) {
 
 }  // namespace
 
-void ComputeArmyMinimums(game::Game& game) {
-  game.figures.MinimumPay = static_cast<double>(game.turn.Soldiers) * 1500;
-  game.figures.MinimumOperations = static_cast<double>(game.turn.ArmyUnits) * 500000;
+ArmyMinimums ComputeArmyMinimums(const game::TurnValues& turn) {
+  return {.pay = static_cast<double>(turn.Soldiers) * 1500,
+          .operations = static_cast<double>(turn.ArmyUnits) * 500000};
 }
 
-void ApplyArmySpending(game::Game& game, double amount, double minimum) {
-  game::TurnValues& v = game.turn;
+void ApplyArmySpending(game::TurnValues& v, double amount, double minimum) {
   v.Treasury = static_cast<float>(v.Treasury - amount);
   v.ArmyEfficiency =
       static_cast<float>((v.ArmyEfficiency + (1000 + amount) / (1000 + minimum) * 80) / 2);
@@ -204,14 +203,13 @@ void DraftAndEquip(game::Game& game, double drafted) {
 void ArmyPhase(game::Game& game) {
   game.turn.ArmyEfficiency = std::floor(game.turn.ArmyEfficiency);
   ShowStanding(game);
-  ComputeArmyMinimums(game);
-  ShowMinimums(game);
-  const double pay =
-      AskMinimumSpending(game, "to Spend on Soldier's Pay ? ", game.figures.MinimumPay);
-  ApplyArmySpending(game, pay, game.figures.MinimumPay);
+  const ArmyMinimums minimums = ComputeArmyMinimums(game.turn);
+  ShowMinimums(game, minimums);
+  const double pay = AskMinimumSpending(game, "to Spend on Soldier's Pay ? ", minimums.pay);
+  ApplyArmySpending(game.turn, pay, minimums.pay);
   const double operations =
-      AskMinimumSpending(game, "to Spend on Oper./Maint. ? ", game.figures.MinimumOperations);
-  ApplyArmySpending(game, operations, game.figures.MinimumOperations);
+      AskMinimumSpending(game, "to Spend on Oper./Maint. ? ", minimums.operations);
+  ApplyArmySpending(game.turn, operations, minimums.operations);
   FundResearchAndDefense(game);
   FundEquipment(game);
   DraftAndEquip(game, AskDraft(game));

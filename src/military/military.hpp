@@ -10,8 +10,13 @@ void ArmyPhase(game::Game& game);
 void BattlePlans(game::Game& game);
 
 // Shared army rules; none shows anything.
-void ComputeArmyMinimums(game::Game& game);  // figures.MinimumPay, figures.MinimumOperations
-void ApplyArmySpending(game::Game& game, double amount, double minimum);
+// The recommended spending on the army's pay and on its operations and maintenance.
+struct ArmyMinimums {
+  double pay = 0;
+  double operations = 0;
+};
+ArmyMinimums ComputeArmyMinimums(const game::TurnValues& turn);
+void ApplyArmySpending(game::TurnValues& turn, double amount, double minimum);
 void ApplyResearchAndDefense(game::Game& game, double research, double defense);
 void DraftAndEquip(game::Game& game, double drafted);
 

@@ -109,14 +109,6 @@ struct GameState {
   std::string RecommendedPrefix;
 };
 
-// Figures that the shared rules leave for their callers.
-struct RuleFigures {
-  double Harvest = 0;
-  double ServicesMinimum = 0;
-  double MinimumPay = 0;
-  double MinimumOperations = 0;
-};
-
 // The game's source of uniform values in [0, 1). Tests can queue the results
 // that the next RandomUpTo calls return.
 class Random {
@@ -148,7 +140,6 @@ struct Game {
   CountryTable table;
   TurnValues turn;
   GameState state;
-  RuleFigures figures;
   Continuity continuity;
   Random random;
   std::array<double, kRows> TurnOrder{};

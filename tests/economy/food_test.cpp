@@ -52,24 +52,16 @@ struct HarvestCase {
   int16_t weather;
 };
 
-TEST(ComputeHarvest, FollowsLandAgricultureAndWeatherWithoutDrawing) {
+// The rule reads no game, so it cannot draw.
+TEST(ComputeHarvest, FollowsLandAgricultureAndWeather) {
   const HarvestCase cases[] = {{10000, 100, 80}, {5000, 150, 5}, {12345, 87.5, 98}, {0, 100, 80}};
   for (const HarvestCase& c : cases) {
-    testing_support::TestGame t(1, 1);
-    t.Cell(1, Land) = c.land;
-    t.Cell(1, AgricultureIndustry) = c.agriculture;
-    t.game.state.WeatherQuality = c.weather;
-    const long long draws = t.game.random.draws;
-    economy::ComputeHarvest(t.game);
     const double expected =
         c.land * 220 * std::pow(2.0, c.agriculture / 100) * (c.weather + 15) / 100.0;
-    EXPECT_EQ(t.game.figures.Harvest, expected)
+    EXPECT_EQ(economy::ComputeHarvest(c.land, c.agriculture, c.weather), expected)
         << c.land << " " << c.agriculture << " " << c.weather;
-    EXPECT_EQ(t.game.random.draws, draws);
   }
-  testing_support::TestGame t(1, 1);
-  economy::ComputeHarvest(t.game);
-  EXPECT_EQ(t.game.figures.Harvest, 4180000);
+  EXPECT_EQ(economy::ComputeHarvest(10000, 100, 80), 4180000);
 }
 
 TEST_F(FoodScreen, OpensWithTheHarvestTheReserveAndTheMarket) {

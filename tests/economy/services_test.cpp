@@ -49,7 +49,6 @@ TEST_F(Services, ScreenShowsTheStandingAndTheRecommendedMinimum) {
   EXPECT_EQ(t.Trimmed(11), "Recommended  Minimum Amount to Spend : $   875,000,000");
   EXPECT_EQ(t.Trimmed(12), "Total Available Treasury  :  $   100,000,000");
   EXPECT_EQ(t.Row(13).substr(0, 35), "How Much Would You like to Spend ? ");
-  EXPECT_EQ(g.figures.ServicesMinimum, 875000000);
 }
 
 // The treasury is shown as the step found it and normalised before the
@@ -69,7 +68,6 @@ TEST_F(Services, DefaultSpendsTheMinimumTruncated) {
   Play("\r\r");
   const double minimum = 100000.0078125 * 500;
   const double spent = 50000004;
-  EXPECT_EQ(g.figures.ServicesMinimum, minimum);
   EXPECT_EQ(g.turn.Treasury, static_cast<float>(100000000 - spent));
   EXPECT_EQ(g.turn.ServicesQuality,
             static_cast<float>((100 + std::sqrt(spent / minimum) * 100) / 2));
@@ -136,7 +134,7 @@ TEST(ApplyServicesSpending, MovesQualityHalfwayAndPays) {
     testing_support::TestGame t(1, 1);
     t.game.turn.ServicesQuality = c.quality;
     t.game.turn.Treasury = 10000;
-    economy::ApplyServicesSpending(t.game, c.amount, 1000);
+    economy::ApplyServicesSpending(t.game.turn, c.amount, 1000);
     EXPECT_EQ(t.game.turn.ServicesQuality, c.expected) << c.amount;
     EXPECT_EQ(t.game.turn.Treasury, static_cast<float>(10000 - c.amount)) << c.amount;
   }
@@ -145,8 +143,7 @@ TEST(ApplyServicesSpending, MovesQualityHalfwayAndPays) {
 TEST(ComputeServicesMinimum, IsFiveHundredPerCivilian) {
   testing_support::TestGame t(1, 1);
   t.game.turn.Population = 1234567.5f;
-  economy::ComputeServicesMinimum(t.game);
-  EXPECT_EQ(t.game.figures.ServicesMinimum, 1234567.5 * 500);
+  EXPECT_EQ(economy::ComputeServicesMinimum(t.game.turn), 1234567.5 * 500);
 }
 
 TEST(NormaliseTreasury, KeepsSevenDigitsAndNothingNegative) {

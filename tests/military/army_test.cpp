@@ -21,7 +21,7 @@ class ArmyRulesTest : public ::testing::Test {
 TEST_F(ArmyRulesTest, SpendingThreeTimesTheMinimumIsDampedTwice) {
   v.ArmyEfficiency = 100;
   v.Treasury = 10000000;
-  military::ApplyArmySpending(t.game, 4500000, 1500000);
+  military::ApplyArmySpending(v, 4500000, 1500000);
   const float halfway =
       static_cast<float>((100 + (1000 + 4500000.0) / (1000 + 1500000.0) * 80) / 2);
   const float damped = static_cast<float>(std::sqrt(halfway / 100.0) * 100);
@@ -36,14 +36,14 @@ TEST_F(ArmyRulesTest, SpendingThreeTimesTheMinimumIsDampedTwice) {
 TEST_F(ArmyRulesTest, EfficiencyUpTo120AfterTheRootIsDampedOnce) {
   v.ArmyEfficiency = 100;
   // (1,000 + 1,499,000) / (1,000 + 999,000) x 80 = 120, so the mean is 110.
-  military::ApplyArmySpending(t.game, 1499000, 999000);
+  military::ApplyArmySpending(v, 1499000, 999000);
   EXPECT_EQ(v.ArmyEfficiency, static_cast<float>(std::sqrt(110 / 100.0) * 100));
 }
 
 TEST_F(ArmyRulesTest, SpendingNothingHalvesTheEfficiency) {
   v.ArmyEfficiency = 80;
   v.Treasury = 300;
-  military::ApplyArmySpending(t.game, 0, 1500000);
+  military::ApplyArmySpending(v, 0, 1500000);
   EXPECT_EQ(v.ArmyEfficiency, static_cast<float>((80 + 1000 / 1501000.0 * 80) / 2));
   EXPECT_NEAR(v.ArmyEfficiency, 40.03, 0.005);
   EXPECT_EQ(v.Treasury, 300.0f);
@@ -51,7 +51,7 @@ TEST_F(ArmyRulesTest, SpendingNothingHalvesTheEfficiency) {
 
 TEST_F(ArmyRulesTest, SpendingExactlyTheMinimumKeeps80) {
   v.ArmyEfficiency = 80;
-  military::ApplyArmySpending(t.game, 1500000, 1500000);
+  military::ApplyArmySpending(v, 1500000, 1500000);
   EXPECT_EQ(v.ArmyEfficiency, 80.0f);
 }
 
@@ -71,9 +71,9 @@ TEST_F(ArmyRulesTest, TechnologyStopsAt190AndDefenseHasNoLimit) {
 TEST_F(ArmyRulesTest, MinimumsFollowSoldiersAndUnits) {
   v.Soldiers = 52001;
   v.ArmyUnits = 505;
-  military::ComputeArmyMinimums(t.game);
-  EXPECT_DOUBLE_EQ(t.game.figures.MinimumPay, 78001500);
-  EXPECT_DOUBLE_EQ(t.game.figures.MinimumOperations, 252500000);
+  const military::ArmyMinimums minimums = military::ComputeArmyMinimums(v);
+  EXPECT_DOUBLE_EQ(minimums.pay, 78001500);
+  EXPECT_DOUBLE_EQ(minimums.operations, 252500000);
 }
 
 struct DraftCase {
