@@ -3,6 +3,7 @@
 // battle per screen or all on one page.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "console/prompts.hpp"
@@ -208,6 +209,23 @@ BattleOutcome FightForLand(game::Game& game, int attacker, int defender, double 
   return outcome;
 }
 
+// The clash of the armies and what it cost the defender; nothing when the
+// defender has no land left to take. The defender fights with two units more
+// than it has at home.
+std::optional<BattleOutcome> FightBattle(game::Game& game, int attacker, int defender,
+                                         double sent) {
+  FreeUnits(game, defender) += 2;
+  const double defending = FreeUnits(game, defender);
+  const double attackKill = AttackKill(game, attacker, defender, sent);
+  const double defenceKill = DefenceKill(game, defender, defending);
+  const Clash clash = Engage(sent, defending, attackKill, defenceKill);
+  if (game.table(defender, Land) == 0) {
+    FreeUnits(game, defender) = 0;
+    return std::nullopt;
+  }
+  return FightForLand(game, attacker, defender, sent, defending, clash);
+}
+
 // Units left without enough soldiers are manned again with fresh ones.
 void ReManUnits(game::Game& game, int country) {
   const double perUnit = SoldiersPerUnit(game, country);
@@ -241,23 +259,19 @@ void ResolveBattle(game::Game& game, int attacker, int defender) {
       game.AttackMatrix[static_cast<size_t>(attacker)][static_cast<size_t>(defender)];
   ShowOpeningLines(game, attacker, defender, sent, FreeUnits(game, defender));
   ++game.continuity.BattleCount;
-  FreeUnits(game, defender) += 2;
-  const double defending = FreeUnits(game, defender);
-  const double attackKill = AttackKill(game, attacker, defender, sent);
-  const double defenceKill = DefenceKill(game, defender, defending);
-  const Clash clash = Engage(sent, defending, attackKill, defenceKill);
-  if (game.table(defender, Land) == 0) {
-    FreeUnits(game, defender) = 0;
+  const std::optional<BattleOutcome> outcome = FightBattle(game, attacker, defender, sent);
+  if (!outcome) {
     ShowNoLand(game, defender);
     if (SinglePage(game)) CheckPage(game);
     return;
   }
-  const BattleOutcome outcome = FightForLand(game, attacker, defender, sent, defending, clash);
-  ShowResults(game, attacker, defender, outcome);
+  ShowResults(game, attacker, defender, *outcome);
   if (SinglePage(game)) CheckPage(game);
-  // The single page leaves the soldiers alone once the last land is taken.
+  // The soldiers are counted, and units manned again with their draws, once
+  // the results have been seen; the single page leaves them alone once the
+  // last land is taken.
   if (!SinglePage(game) || game.table(defender, Land) > 0)
-    ApplySoldierLosses(game, attacker, defender, outcome);
+    ApplySoldierLosses(game, attacker, defender, *outcome);
 }
 
 void CloseBattleReport(game::Game& game) {
