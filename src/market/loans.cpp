@@ -21,6 +21,7 @@ struct LoanVisit {
   game::Game& game;
   int country;
   double creditLimit = 0;
+  double previousLoan = 0;  // the loan before this year's interest
   double interest = 0;
   double available = 0;
   double required = 0;
@@ -43,11 +44,26 @@ void ShowTitle(LoanVisit& v) {
                          "     World Market Loans    (" + v.game.CountryNames[v.country] + ")");
 }
 
+// The year's interest joins the loan; a rating of 0 or below cancels the
+// credit, after the interest has been charged at the old rate.
+void ChargeTheYear(LoanVisit& v) {
+  double& loan = Cell(v, Loan);
+  loan = console::NormaliseThroughText(loan);
+  v.creditLimit = CreditLimit(Cell(v, CreditRating));
+  v.previousLoan = loan;
+  if (loan > 0) {
+    v.interest = loan * Cell(v, LoanInterestRate) / 100;
+    loan += v.interest;
+  }
+  if (Cell(v, CreditRating) <= 0) Cell(v, LoanInterestRate) = 0;
+  v.available = v.creditLimit - loan;
+}
+
 void ShowStanding(LoanVisit& v) {
   console::Console& con = v.game.con;
   const std::string& money = v.game.state.MoneyPicture;
   const double rating = Cell(v, CreditRating);
-  const double loan = Cell(v, Loan);
+  const double loan = v.previousLoan;
   console::MoveCursor(con, 4, 1);
   console::PrintFormatted(con, "Your Credit Rating  : #,###.#", {rating});
   console::MoveCursor(con, 5, 1);
@@ -55,7 +71,6 @@ void ShowStanding(LoanVisit& v) {
   if (loan > 0) {
     console::MoveCursor(con, 6, 1);
     console::PrintFormatted(con, "Current Loan  : " + money, {loan});
-    v.interest = loan * Cell(v, LoanInterestRate) / 100;
     console::MoveCursor(con, 7, 1);
     console::PrintFormatted(con, "Interest      : " + money, {v.interest});
   }
@@ -63,7 +78,6 @@ void ShowStanding(LoanVisit& v) {
     console::MoveCursor(con, 4, 33);
     console::PrintFormatted(con, "Current Interest Rate  : ###.# %", {Cell(v, LoanInterestRate)});
   } else {
-    Cell(v, LoanInterestRate) = 0;
     console::MoveCursor(con, 7, 33);
     console::PrintText(con, "CREDIT CANCELLED !!!");
     if (Treasury(v) > 700000000 && loan > 0) {
@@ -77,20 +91,18 @@ void ShowStanding(LoanVisit& v) {
   }
 }
 
-// Adds the year's interest and shows what more may be borrowed.
+// The loan with its interest, and the label of what more may be borrowed.
 void ShowTotalAndAvailable(LoanVisit& v) {
   console::Console& con = v.game.con;
-  double& loan = Cell(v, Loan);
   console::MoveCursor(con, 9, 1);
-  if (loan > 0) {
-    loan += v.interest;
+  if (v.previousLoan > 0) {
     console::MoveCursor(con, 8, 1);
-    console::PrintFormatted(con, "TOTAL Amount   :   " + v.game.state.MoneyPicture, {loan});
+    console::PrintFormatted(con, "TOTAL Amount   :   " + v.game.state.MoneyPicture,
+                            {Cell(v, Loan)});
     console::MoveCursor(con, 9, 1);
     console::PrintText(con, "Additional ");
   }
   console::PrintText(con, "Amount of Loan Available  : ");
-  v.available = v.creditLimit - loan;
 }
 
 int AskChoice(LoanVisit& v) {
@@ -254,8 +266,7 @@ double CreditLimit(double creditRating) {
 void WorldMarketLoans(game::Game& game) {
   LoanVisit v{game, game.state.CurrentCountry};
   ShowTitle(v);
-  Cell(v, Loan) = console::NormaliseThroughText(Cell(v, Loan));
-  v.creditLimit = CreditLimit(Cell(v, CreditRating));
+  ChargeTheYear(v);
   ShowStanding(v);
   ShowTotalAndAvailable(v);
   if (v.available <= 0) {
