@@ -129,29 +129,33 @@ void SetEquipmentFund(game::Game& game, const TurnPlan& plan) {
   SetTreasury(game, Money(game) - d);
 }
 
+// The money for research and defence, and what the treasury and the
+// equipment fund keep: half the fund goes to research.
 struct ArmyBudget {
   double research = 0;
   double defense = 0;
+  double treasury = 0;
+  double fund = 0;
 };
 
 // Defensive strategies buy only defence, aggressive ones mostly research.
-ArmyBudget ResearchAndDefenseBudget(game::Game& game, const TurnPlan& plan) {
+ArmyBudget ResearchAndDefenseBudget(const game::Game& game, const TurnPlan& plan) {
   const double t = Money(game);
   ArmyBudget budget;
   if (plan.strategy < 0) {
     budget.defense = NotBelowZero(t / 4);
-    SetTreasury(game, t * static_cast<double>(0.8f));
+    budget.treasury = t * static_cast<double>(0.8f);
   } else if (plan.strategy == 0) {
     budget.defense = NotBelowZero(t / 5);
     budget.research = budget.defense / 2;
-    SetTreasury(game, t * static_cast<double>(0.7f));
+    budget.treasury = t * static_cast<double>(0.7f);
   } else {
     budget.defense = NotBelowZero(t * static_cast<double>(0.1f));
     budget.research = budget.defense * 2;
-    SetTreasury(game, t * static_cast<double>(0.7f));
+    budget.treasury = t * static_cast<double>(0.7f);
   }
-  Cell(game, EquipmentFund) = Cell(game, EquipmentFund) / 2;
-  budget.research += Cell(game, EquipmentFund);
+  budget.fund = game.table(Current(game), EquipmentFund) / 2;
+  budget.research += budget.fund;
   return budget;
 }
 
@@ -233,6 +237,8 @@ void EquipDraftAndResearch(game::Game& game, const TurnPlan& plan) {
   SetEquipmentFund(game, plan);
   military::DraftAndEquip(game, drafted);
   const ArmyBudget budget = ResearchAndDefenseBudget(game, plan);
+  SetTreasury(game, budget.treasury);
+  Cell(game, EquipmentFund) = budget.fund;
   military::ApplyResearchAndDefense(game, budget.research, budget.defense);
 }
 
