@@ -17,7 +17,8 @@ void RunYearCycle(Game& game);
 void PlayYear(Game& game);
 // The pieces of one year, in the order the cycle runs them.
 void OpenYear(Game& game);
-void ComputeWorldFoodPrice(Game& game);
+// The year's world food price, from the countries' offers, the weather and its draws.
+int16_t ComputeWorldFoodPrice(Game& game);
 void PlayTurns(Game& game);
 void CloseYear(Game& game);
 void ShuffleTurnOrder(Game& game);

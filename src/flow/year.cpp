@@ -32,12 +32,12 @@ void ShowYearTitle(Game& game) {
 }
 
 // Nested draws make small values, and so good weather, the most likely.
-void DrawWeather(Game& game) {
+int16_t DrawWeather(Game& game) {
   const double a = RandomUpTo(game, 70);
   const double b = RandomUpTo(game, static_cast<float>(a));
   const double c = RandomUpTo(game, static_cast<float>(b));
   const double d = RandomUpTo(game, 25);
-  game.state.WeatherQuality = static_cast<int16_t>(100 - c - d);
+  return static_cast<int16_t>(100 - c - d);
 }
 
 void ShowWeather(Game& game) {
@@ -116,17 +116,17 @@ void OpenYear(Game& game) {
   ShowYearTitle(game);
   const double rate = RandomUpTo(game, 4);
   game.state.BaseInterestRate = static_cast<int16_t>(7 + rate);
-  DrawWeather(game);
+  game.state.WeatherQuality = DrawWeather(game);
   ShowWeather(game);
   CopyArmiesOfTheYear(game);
   ShowArmyStatistics(game);
-  ComputeWorldFoodPrice(game);
+  game.state.WorldFoodPrice = ComputeWorldFoodPrice(game);
   console::MoveCursor(game.con, 16, 13);
   console::WaitForEnter(game.con);
   ShuffleTurnOrder(game);
 }
 
-void ComputeWorldFoodPrice(Game& game) {
+int16_t ComputeWorldFoodPrice(Game& game) {
   float total = 0;
   double value = 0;
   for (int row = 1; row <= CountryCountOf(game); ++row) {
@@ -146,7 +146,7 @@ void ComputeWorldFoodPrice(Game& game) {
     price = std::nearbyint(value / static_cast<double>(total) + spread);
     if (price > kHighestFoodPrice) price = kHighestFoodPrice;
   }
-  game.state.WorldFoodPrice = static_cast<int16_t>(price);
+  return static_cast<int16_t>(price);
 }
 
 void PlayTurns(Game& game) {

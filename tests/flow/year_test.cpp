@@ -116,8 +116,7 @@ TEST_P(FoodPriceWithoutOffers, IsTheBasePriceFromOneDraw) {
   t.game.state.WeatherQuality = static_cast<int16_t>(c.weather);
   t.Draws({c.draw});
   const long long before = t.game.random.draws;
-  game::ComputeWorldFoodPrice(t.game);
-  EXPECT_EQ(t.game.state.WorldFoodPrice, c.expected);
+  EXPECT_EQ(game::ComputeWorldFoodPrice(t.game), c.expected);
   EXPECT_EQ(t.game.random.draws - before, 1);
 }
 
@@ -153,8 +152,7 @@ TEST_P(FoodPriceWithOffers, WeighsTheOffersAgainstTheNotionalOffer) {
   }
   for (int d : c.draws) t.game.random.scripted.push_back(d);
   const long long before = t.game.random.draws;
-  game::ComputeWorldFoodPrice(t.game);
-  EXPECT_EQ(t.game.state.WorldFoodPrice, c.expected);
+  EXPECT_EQ(game::ComputeWorldFoodPrice(t.game), c.expected);
   EXPECT_EQ(t.game.random.draws - before, c.drawsUsed);
 }
 
