@@ -7,6 +7,9 @@ namespace console {
 void SetColor(Console& con, int foreground, int background) {
   con.screen.SetColor(foreground, background);
 }
+void SetNormalColors(Console& con) {
+  SetColor(con, kNormalFg, kBlue);
+}
 void ClearScreen(Console& con) {
   con.screen.Clear();
 }
@@ -32,7 +35,7 @@ void PrintText(Console& con, std::string_view text, bool endLine) {
 void PrintHighlighted(Console& con, std::string_view text, int foreground) {
   SetColor(con, foreground, kBlue);
   PrintText(con, text);
-  SetColor(con, kNormalFg, kBlue);
+  SetNormalColors(con);
 }
 
 void PrintNumber(Console& con, float value, bool endLine) {

@@ -45,6 +45,8 @@ struct Console {
 };
 
 void SetColor(Console& con, int foreground, int background);
+// Bright white on blue, the colours of normal text.
+void SetNormalColors(Console& con);
 void ClearScreen(Console& con);
 void MoveCursor(Console& con, int row, int column);
 int CursorRow(const Console& con);

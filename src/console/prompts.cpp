@@ -8,16 +8,12 @@ namespace console {
 
 namespace {
 
-void Normal(Console& con) {
-  SetColor(con, kNormalFg, kBlue);
-}
-
 // The title bars remember their title: the printer message shows it again.
 void ShowTitle(Console& con, std::string_view title) {
-  SetColor(con, 12, kBlue);
+  SetColor(con, kLightRed, kBlue);
   con.prompt.TextBuffer = std::string(title);
   PrintText(con, title);
-  Normal(con);
+  SetNormalColors(con);
 }
 
 void SplitBar(Console& con, int thirdRuleRow, std::string_view title) {
@@ -123,24 +119,24 @@ void WaitForEnter(Console& con) {
 
 bool AskYesNo(Console& con) {
   for (;;) {
-    SetColor(con, 31, kBlue);
+    SetColor(con, kBlinkingWhite, kBlue);
     Key key = WaitKey(con);
     bool yes = false;
     if (key.code == 'Y' || key.code == 'y') {
-      SetColor(con, 26, kBlue);
+      SetColor(con, kBlinkingLightGreen, kBlue);
       PrintText(con, "Yes");
       yes = true;
     } else if (key.code == 'N' || key.code == 'n') {
-      SetColor(con, 26, kBlue);
+      SetColor(con, kBlinkingLightGreen, kBlue);
       PrintText(con, "No ");
     } else {
       continue;
     }
-    Normal(con);
+    SetNormalColors(con);
     for (;;) {
       key = WaitKey(con);
       if (key.code == platform::kEnter) {
-        Normal(con);
+        SetNormalColors(con);
         return yes;
       }
       if (IsBackspace(key)) {
@@ -155,7 +151,7 @@ Entry EditField(Console& con, std::string_view defaultText) {
   PromptState& p = con.prompt;
   const bool amount = p.FieldMode == kAmountField;
   const size_t width = p.FieldWidth > 0 ? static_cast<size_t>(p.FieldWidth) : 1;
-  SetColor(con, 10, kBlue);
+  SetColor(con, kLightGreen, kBlue);
   if (amount) {
     for (size_t i = 0; i < p.FieldPicture.size(); ++i) con.screen.Write(' ');
     Back(con, p.FieldPicture.size());
@@ -213,7 +209,7 @@ Entry EditField(Console& con, std::string_view defaultText) {
         }
         p.TextBuffer = entry;
         result.text = std::move(entry);
-        Normal(con);
+        SetNormalColors(con);
         return result;
       }
       continue;

@@ -50,7 +50,7 @@ void ShowHeading(game::Game& game) {
   console::PrintText(con, ")");
   console::TabTo(con, 47);
   console::PrintFormatted(con, "(Weather  : ### %)", {game.state.WeatherQuality});
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::MoveCursor(con, 2, 1);
   console::PrintRepeated(con, '-', 80);
 }
@@ -249,7 +249,7 @@ double ComputeHarvest(double land, double agriculture, int16_t weatherQuality) {
 }
 
 void FoodSupply(game::Game& game) {
-  console::SetColor(game.con, kNormalFg, kBlue);
+  console::SetNormalColors(game.con);
   console::ClearScreen(game.con);
   const double harvest =
       ComputeHarvest(Own(game, Land), Own(game, AgricultureIndustry), game.state.WeatherQuality);

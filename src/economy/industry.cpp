@@ -12,8 +12,6 @@ using enum game::CountryField;
 namespace {
 
 using console::kBlinkingYellow;
-using console::kBlue;
-using console::kNormalFg;
 constexpr int kIndustryCount = 3;
 constexpr int kTaxCount = 4;
 

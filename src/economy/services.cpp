@@ -10,17 +10,16 @@ namespace {
 
 using console::kBlue;
 using console::kLightRed;
-using console::kNormalFg;
 
 void ShowHeading(console::Console& con) {
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::ClearScreen(con);
   console::SetColor(con, kLightRed, kBlue);
   console::MoveCursor(con, 1, 1);
   console::PrintText(
       con, "*****  Government Services  -  Spending  ***************************************",
       true);
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::PrintRepeated(con, '=', 80);
   console::MoveCursor(con, 3, 1);
   console::PrintText(con,

@@ -11,7 +11,6 @@ namespace {
 using console::kBlinkingYellow;
 using console::kBlue;
 using console::kLightRed;
-using console::kNormalFg;
 constexpr int kHighestRate = 60;
 
 double& Rate(game::Game& game, int choice) {
@@ -26,7 +25,7 @@ void ShowHeading(game::Game& game) {
   console::PrintText(con, ")");
   console::TabTo(con, 28);
   console::PrintRepeated(con, '*', 51, true);
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::PrintRepeated(con, '=', 80, true);
 }
 
@@ -96,7 +95,7 @@ int AskNewRate(game::Game& game) {
 void TaxRates(game::Game& game) {
   console::Console& con = game.con;
   console::WaitForEnter(con);
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::ClearScreen(con);
   ShowHeading(game);
   ShowTreasuryAndGnp(game);

@@ -1,5 +1,4 @@
 // The end-of-year menu: continue, save, print or end.
-#include "console/colored_text.hpp"
 #include "console/prompts.hpp"
 #include "flow/cycle.hpp"
 #include "flow/year_tables.hpp"
@@ -10,22 +9,26 @@ namespace game {
 namespace {
 
 using console::Console;
-using console::kNormalFg;
-using console::PrintInColor;
+using console::kBlinkingLightRed;
+using console::kBlinkingRed;
+using console::kBlinkingWhite;
+using console::kBlinkingYellow;
+using console::PrintHighlighted;
+using console::PrintText;
 
 enum class MenuChoice { kContinue, kSave, kPrint, kEnd };
 
 void ShowMenuLine(Console& con) {
   console::ClearToLineEndAt(con, 15, 1);
-  console::PrintText(con, "Press <");
-  PrintInColor(con, "Enter", 30);
-  PrintInColor(con, "> to Continue,  OR  <", kNormalFg);
-  PrintInColor(con, "S", 31);
-  PrintInColor(con, ">ave, <", kNormalFg);
-  PrintInColor(con, "P", 31);
-  PrintInColor(con, ">rint, or <", kNormalFg);
-  PrintInColor(con, "E", 20);
-  PrintInColor(con, ">nd.", kNormalFg);
+  PrintText(con, "Press <");
+  PrintHighlighted(con, "Enter", kBlinkingYellow);
+  PrintText(con, "> to Continue,  OR  <");
+  PrintHighlighted(con, "S", kBlinkingWhite);
+  PrintText(con, ">ave, <");
+  PrintHighlighted(con, "P", kBlinkingWhite);
+  PrintText(con, ">rint, or <");
+  PrintHighlighted(con, "E", kBlinkingRed);
+  PrintText(con, ">nd.");
 }
 
 // Enter is taken as it is; any other key counts after bit 5 of its code is
@@ -55,11 +58,12 @@ void AskContinueOrEnd(game::Game& game) {
   Console& con = game.con;
   for (;;) {
     console::ClearToLineEndAt(con, 15, 1);
-    PrintInColor(con, "Would you like to <", kNormalFg);
-    PrintInColor(con, "C", 31);
-    PrintInColor(con, ">ontinue, or <", kNormalFg);
-    PrintInColor(con, "E", 28);
-    PrintInColor(con, ">nd ? ", kNormalFg);
+    console::SetNormalColors(con);
+    PrintText(con, "Would you like to <");
+    PrintHighlighted(con, "C", kBlinkingWhite);
+    PrintText(con, ">ontinue, or <");
+    PrintHighlighted(con, "E", kBlinkingLightRed);
+    PrintText(con, ">nd ? ");
     const std::string answer = console::AskTextOrDefault(con, 1, "C");
     if (answer == "C" || answer == "c") return;
     if (answer == "E" || answer == "e") ConfirmEndOfGame(game);
@@ -71,11 +75,12 @@ bool SaveDialogue(game::Game& game) {
   Console& con = game.con;
   for (;;) {
     console::ClearToLineEndAt(con, 15, 1);
-    PrintInColor(con, "<", kNormalFg);
-    PrintInColor(con, "D", 31);
-    PrintInColor(con, ">isk, or <", kNormalFg);
-    PrintInColor(con, "A", 31);
-    PrintInColor(con, ">bort? ", kNormalFg);
+    console::SetNormalColors(con);
+    PrintText(con, "<");
+    PrintHighlighted(con, "D", kBlinkingWhite);
+    PrintText(con, ">isk, or <");
+    PrintHighlighted(con, "A", kBlinkingWhite);
+    PrintText(con, ">bort? ");
     const std::string answer = console::AskTextOrDefault(con, 1, "D");
     if (answer == "A" || answer == "a") {
       console::ClearToLineEndAt(con, 15, 1);

@@ -13,21 +13,11 @@ namespace {
 using enum CountryField;
 using console::Console;
 
-using console::kBlue;
-
-void Normal(Console& con) {
-  console::SetColor(con, 15, kBlue);
-}
-
-void PrintInColor(Console& con, std::string_view text, int foreground) {
-  console::SetColor(con, foreground, kBlue);
-  console::PrintText(con, text);
-  Normal(con);
-}
+using console::kBlinkingYellow;
 
 void PrintCentred(Console& con, int row, std::string_view text, int foreground) {
   console::MoveCursor(con, row, 40 - static_cast<int>(text.size()) / 2);
-  PrintInColor(con, text, foreground);
+  console::PrintHighlighted(con, text, foreground);
 }
 
 void WaitForEnterKey(Console& con) {
@@ -37,19 +27,19 @@ void WaitForEnterKey(Console& con) {
 
 void ShowTitleScreen(Console& con) {
   console::TitleBarFramed(con, std::string(29, ' ') + "IMPERIAL HELM PLUS");
-  PrintCentred(con, 9, "Quill Harbour Software International", 11);
-  PrintCentred(con, 10, "Proudly Presents", 13);
+  PrintCentred(con, 9, "Quill Harbour Software International", console::kLightCyan);
+  PrintCentred(con, 10, "Proudly Presents", console::kLightMagenta);
   console::MoveCursor(con, 11, 22);
   console::PrintText(con, " >>>>>>  IMPERIAL HELM ");
-  PrintInColor(con, "PLUS", 30);
+  console::PrintHighlighted(con, "PLUS", kBlinkingYellow);
   console::PrintText(con, "  <<<<<<", true);
   console::MoveCursor(con, 13, 19);
-  console::SetColor(con, 10, kBlue);
+  console::SetColor(con, console::kLightGreen, console::kBlue);
   console::PrintText(con, "Converted from the Original QZ-180 Version", true);
-  Normal(con);
+  console::SetNormalColors(con);
   console::MoveCursor(con, 16, 28);
   console::PrintText(con, "Press <");
-  PrintInColor(con, "Enter", 30);
+  console::PrintHighlighted(con, "Enter", kBlinkingYellow);
   console::PrintText(con, "> to Continue.", true);
   WaitForEnterKey(con);
 }
@@ -216,7 +206,7 @@ void NewGameDialogue(Game& game) {
 
 void RunStartup(Game& game) {
   Console& con = game.con;
-  Normal(con);
+  console::SetNormalColors(con);
   console::ClearScreen(con);
   ShowTitleScreen(con);
   DrawDialogueFrame(con);

@@ -12,8 +12,6 @@ using enum game::CountryField;
 namespace {
 
 using console::kBlinkingRed;
-using console::kBlue;
-using console::kNormalFg;
 
 void ShowPrinterNotReady(console::Console& con) {
   console::ClearToLineEndAt(con, 15, 1);
@@ -24,7 +22,7 @@ void ShowPrinterNotReady(console::Console& con) {
 
 void ShowPrinting(console::Console& con) {
   console::ClearToLineEndAt(con, 15, 17);
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
   console::PrintText(con, " Press <");
   console::PrintHighlighted(con, "A", kBlinkingRed);
   console::PrintText(con, "> to Abort.");

@@ -13,8 +13,6 @@ using enum game::CountryField;
 namespace {
 
 using console::kBlinkingYellow;
-using console::kBlue;
-using console::kNormalFg;
 
 // The figures of one visit to the loans screen.
 struct LoanVisit {

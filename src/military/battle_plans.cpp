@@ -10,8 +10,6 @@ using enum game::CountryField;
 namespace {
 
 using console::kBlinkingYellow;
-using console::kBlue;
-using console::kNormalFg;
 constexpr int kPromptRow = 16;
 constexpr int kFirstOrderRow = 7;
 constexpr int kMostOrders = 9;

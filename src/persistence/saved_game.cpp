@@ -1,5 +1,4 @@
 // Saving to and restoring from the saved-game file, and the restart.
-#include "console/colored_text.hpp"
 #include "console/prompts.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/saved_game_file.hpp"
@@ -9,9 +8,10 @@ namespace persistence {
 namespace {
 
 using console::Console;
-using console::kBlue;
-using console::kNormalFg;
-using console::PrintInColor;
+using console::kBlinkingRed;
+using console::kBlinkingWhite;
+using console::kBlinkingYellow;
+using console::PrintHighlighted;
 
 // The first character of the answer turned to upper case by clearing bit 5
 // of its code; 0 for an empty answer.
@@ -21,10 +21,12 @@ int AnswerLetter(const std::string& answer) {
 
 void ShowDiskError(Console& con) {
   console::MoveCursor(con, 16, 1);
-  PrintInColor(con, "\aDisk Error. Save not completed.", 4);
+  // The red stays for the blanks that clear the message.
+  console::SetColor(con, console::kRed, console::kBlue);
+  console::PrintText(con, "\aDisk Error. Save not completed.");
   console::ShortPause(con, 5);
   console::ClearToLineEndAt(con, 16, 1);
-  console::SetColor(con, kNormalFg, kBlue);
+  console::SetNormalColors(con);
 }
 
 // Asks "Load from Disk, or Abort" until the answer is D; A restarts.
@@ -33,10 +35,10 @@ void AskLoadFromDisk(Console& con) {
     console::ClearToLineEndAt(con, 4, 1);
     console::ClearToLineEndAt(con, 3, 1);
     console::PrintText(con, "Load from <");
-    PrintInColor(con, "D", 31);
-    PrintInColor(con, ">isk, or <", kNormalFg);
-    PrintInColor(con, "A", 31);
-    PrintInColor(con, ">bort ? ", kNormalFg);
+    PrintHighlighted(con, "D", kBlinkingWhite);
+    console::PrintText(con, ">isk, or <");
+    PrintHighlighted(con, "A", kBlinkingWhite);
+    console::PrintText(con, ">bort ? ");
     const int answer = AnswerLetter(console::AskTextOrDefault(con, 1, "D"));
     if (answer == 'A') RestartProgram();
     if (answer == 'D') return;
@@ -72,10 +74,10 @@ void HandleLoadFailure(Console& con, LoadFailure failure) {
                          : "An ERROR has occurred while attempting to Restore the Game...",
                      true);
   console::PrintText(con, "Press <");
-  PrintInColor(con, "Enter", 30);
-  PrintInColor(con, "> to try again, or <", kNormalFg);
-  PrintInColor(con, "A", 20);
-  PrintInColor(con, "> to Abort & Restart Program.", kNormalFg);
+  PrintHighlighted(con, "Enter", kBlinkingYellow);
+  console::PrintText(con, "> to try again, or <");
+  PrintHighlighted(con, "A", kBlinkingRed);
+  console::PrintText(con, "> to Abort & Restart Program.");
   console::EndLine(con);
   for (;;) {
     const console::Key key = console::WaitKey(con);
