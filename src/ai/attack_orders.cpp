@@ -14,10 +14,6 @@ int Current(const game::Game& game) {
   return game.state.CurrentCountry;
 }
 
-double& FreeUnits(game::Game& game) {
-  return game.ArmyThisYear[static_cast<size_t>(Current(game))][1];
-}
-
 double& Order(game::Game& game, int target) {
   return game.AttackMatrix[static_cast<size_t>(Current(game))][static_cast<size_t>(target)];
 }
@@ -28,9 +24,9 @@ int RandomCountry(game::Game& game) {
 
 // Sets the order against the target; never more units than are free.
 void SendUnits(game::Game& game, int target, double units) {
-  const double sent = std::min(units, FreeUnits(game));
+  const double sent = std::min(units, FreeUnits(game, Current(game)));
   Order(game, target) = sent;
-  FreeUnits(game) -= sent;
+  FreeUnits(game, Current(game)) -= sent;
 }
 
 bool GoodWeatherForWar(game::Game& game) {
@@ -55,7 +51,7 @@ void OrderFirstYearAttack(game::Game& game, const TurnPlan& plan) {
   const int target = RandomCountry(game);
   if (target == Current(game)) return;
   const double share = RandomUpTo(game, 20) + 10.0 + 20 * plan.aggressive;
-  SendUnits(game, target, std::nearbyint(share * FreeUnits(game) / 100));
+  SendUnits(game, target, std::nearbyint(share * FreeUnits(game, Current(game)) / 100));
 }
 
 double Strength(const game::Game& game, int row) {
@@ -68,7 +64,7 @@ int StrongestEnemy(const game::Game& game) {
   int strongest = 0;
   double best = 0;
   for (int row = 1; row <= game::CountryCountOf(game); ++row) {
-    if (row == Current(game) || game.table(row, Eliminated) == 1) continue;
+    if (row == Current(game) || game.table(row, Eliminated) == game::kOutOfTheGame) continue;
     const double strength = Strength(game, row);
     if (strength > best) {
       best = strength;
@@ -79,20 +75,21 @@ int StrongestEnemy(const game::Game& game) {
 }
 
 bool FitToAttack(const game::Game& game, int target) {
-  return game.table(target, Eliminated) == 0 && target != Current(game);
+  return game.table(target, Eliminated) == game::kInTheGame && target != Current(game);
 }
 
 void AttackStrongestOrRandom(game::Game& game, const TurnPlan& plan, int enemy) {
   const double s = plan.strategy;
   if (2 * s + 5 > RandomUpTo(game, 10)) {
-    SendUnits(
-        game, enemy,
-        std::floor((static_cast<double>(0.2f) * s + static_cast<double>(0.6f)) * FreeUnits(game)));
+    SendUnits(game, enemy,
+              std::floor((static_cast<double>(0.2f) * s + static_cast<double>(0.6f)) *
+                         FreeUnits(game, Current(game))));
     return;
   }
   const int target = RandomCountry(game);
   if (FitToAttack(game, target) && plan.strategy != -1)
-    SendUnits(game, target, std::nearbyint(static_cast<double>(0.6f) * FreeUnits(game)));
+    SendUnits(game, target,
+              std::nearbyint(static_cast<double>(0.6f) * FreeUnits(game, Current(game))));
 }
 
 void AttackSecondTarget(game::Game& game, const TurnPlan& plan) {
@@ -102,13 +99,13 @@ void AttackSecondTarget(game::Game& game, const TurnPlan& plan) {
   if (FitToAttack(game, target) && Order(game, target) == 0)
     SendUnits(game, target,
               std::nearbyint((static_cast<double>(0.2f) * s + static_cast<double>(0.5f)) *
-                             FreeUnits(game)));
+                             FreeUnits(game, Current(game))));
 }
 
 // A country that has given up throws everything it has left at the strongest.
 void AllOutAttack(game::Game& game, int enemy) {
-  Order(game, enemy) = FreeUnits(game);
-  FreeUnits(game) = 0;
+  Order(game, enemy) = FreeUnits(game, Current(game));
+  FreeUnits(game, Current(game)) = 0;
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ void GiveAttackOrders(game::Game& game, TurnPlan& plan) {
   if (enemy == 0) return;
   AttackStrongestOrRandom(game, plan, enemy);
   AttackSecondTarget(game, plan);
-  if (game.table(Current(game), Eliminated) == 2) AllOutAttack(game, enemy);
+  if (game::CurrentCell(game, Eliminated) == game::kSurrendering) AllOutAttack(game, enemy);
 }
 
 }  // namespace ai

@@ -14,14 +14,6 @@ using enum game::CountryField;
 
 namespace {
 
-int Current(const game::Game& game) {
-  return game.state.CurrentCountry;
-}
-
-double& Cell(game::Game& game, game::CountryField field) {
-  return game.table(Current(game), field);
-}
-
 // The working treasury T and population of the turn.
 double Money(const game::Game& game) {
   return game.turn.Treasury;
@@ -43,41 +35,41 @@ double NotBelowZero(double amount) {
 // Loan and tax rates.
 
 void SetAllTaxRates(game::Game& game, double rate) {
-  for (int k = 0; k < 4; ++k) Cell(game, game::TaxField(k)) = rate;
+  for (int k = 0; k < 4; ++k) CurrentCell(game, game::TaxField(k)) = rate;
 }
 
 void CapHighTaxRates(game::Game& game) {
   for (int k = 0; k < 4; ++k) {
-    double& rate = Cell(game, game::TaxField(k));
+    double& rate = CurrentCell(game, game::TaxField(k));
     if (rate > 40) rate = 41;
   }
 }
 
 void RaiseTaxesForLoan(game::Game& game) {
   for (const game::CountryField field : {IncomeTaxRate, SalesTaxRate, ImportDutyRate})
-    Cell(game, field) += RandomUpTo(game, 3) + 1.0;
+    CurrentCell(game, field) += RandomUpTo(game, 3) + 1.0;
 }
 
 void LowerTaxesInSurplus(game::Game& game) {
   for (const game::CountryField field : {CorporateTaxRate, IncomeTaxRate})
-    if (Cell(game, field) > 27) Cell(game, field) -= 3;
-  Cell(game, SalesTaxRate) -= 1;
-  Cell(game, ImportDutyRate) -= 1;
-  if (Cell(game, SalesTaxRate) < 10) {
-    Cell(game, SalesTaxRate) = 10;
-    if (Cell(game, ImportDutyRate) < 0) Cell(game, ImportDutyRate) = 0;
+    if (CurrentCell(game, field) > 27) CurrentCell(game, field) -= 3;
+  CurrentCell(game, SalesTaxRate) -= 1;
+  CurrentCell(game, ImportDutyRate) -= 1;
+  if (CurrentCell(game, SalesTaxRate) < 10) {
+    CurrentCell(game, SalesTaxRate) = 10;
+    if (CurrentCell(game, ImportDutyRate) < 0) CurrentCell(game, ImportDutyRate) = 0;
   }
 }
 
 void UpdateLoan(game::Game& game, double debt, double creditLimit) {
   if (debt <= 0) {
     SetTreasury(game, Money(game) + std::fabs(debt));
-    Cell(game, Loan) = 0;
-    Cell(game, CreditRating) += 1;
+    CurrentCell(game, Loan) = 0;
+    CurrentCell(game, CreditRating) += 1;
     return;
   }
-  Cell(game, Loan) = debt;
-  if (debt > creditLimit) Cell(game, CreditRating) -= 1;
+  CurrentCell(game, Loan) = debt;
+  if (debt > creditLimit) CurrentCell(game, CreditRating) -= 1;
 }
 
 // Food.
@@ -88,9 +80,10 @@ void BuyFromWorldMarket(game::Game& game, double amount, double& foodAvailable) 
 }
 
 void OfferQuarterForSale(game::Game& game, double& foodAvailable) {
-  Cell(game, FoodOfferUnits) = std::floor(foodAvailable / 4 + Cell(game, FoodOfferUnits));
+  CurrentCell(game, FoodOfferUnits) =
+      std::floor(foodAvailable / 4 + CurrentCell(game, FoodOfferUnits));
   foodAvailable = foodAvailable * static_cast<double>(0.75f);
-  Cell(game, FoodOfferPrice) = 275.0 + RandomUpTo(game, 50);
+  CurrentCell(game, FoodOfferPrice) = 275.0 + RandomUpTo(game, 50);
 }
 
 // Army and government services.
@@ -124,8 +117,8 @@ double ServicesSpending(const game::Game& game, double servicesMinimum) {
 void SetEquipmentFund(game::Game& game, const TurnPlan& plan) {
   const double target =
       NotBelowZero((plan.strategy / 6.0 + static_cast<double>(0.6f)) * Money(game));
-  const double d = target - Cell(game, EquipmentFund);
-  Cell(game, EquipmentFund) += d;
+  const double d = target - CurrentCell(game, EquipmentFund);
+  CurrentCell(game, EquipmentFund) += d;
   SetTreasury(game, Money(game) - d);
 }
 
@@ -154,7 +147,7 @@ ArmyBudget ResearchAndDefenseBudget(const game::Game& game, const TurnPlan& plan
     budget.research = budget.defense * 2;
     budget.treasury = t * static_cast<double>(0.7f);
   }
-  budget.fund = game.table(Current(game), EquipmentFund) / 2;
+  budget.fund = CurrentCell(game, EquipmentFund) / 2;
   budget.research += budget.fund;
   return budget;
 }
@@ -168,12 +161,13 @@ void ShowWaitMessage(game::Game& game) {
 }
 
 int TurnStrategyOf(const game::Game& game) {
-  return static_cast<int>(std::nearbyint(game.table(Current(game), Strategy)));
+  return static_cast<int>(std::nearbyint(CurrentCell(game, Strategy)));
 }
 
 void SettleLoanAndTaxes(game::Game& game) {
-  const double creditLimit = market::CreditLimit(Cell(game, CreditRating));
-  double debt = Cell(game, Loan) + Cell(game, Loan) * Cell(game, LoanInterestRate) / 100;
+  const double creditLimit = market::CreditLimit(CurrentCell(game, CreditRating));
+  double debt =
+      CurrentCell(game, Loan) + CurrentCell(game, Loan) * CurrentCell(game, LoanInterestRate) / 100;
   const double surplus = Money(game) - 1000 * People(game);
   const bool largeSurplus = surplus > 250 * People(game);
   if (surplus < 0) {
@@ -190,7 +184,7 @@ void SettleLoanAndTaxes(game::Game& game) {
   }
   if (largeSurplus) LowerTaxesInSurplus(game);
   if (Money(game) + creditLimit < debt)
-    Cell(game, Eliminated) = 2;
+    CurrentCell(game, Eliminated) = game::kSurrendering;
   else
     CapHighTaxRates(game);
   UpdateLoan(game, debt, creditLimit);
@@ -198,13 +192,13 @@ void SettleLoanAndTaxes(game::Game& game) {
 
 void ManageFood(game::Game& game, TurnPlan& plan) {
   plan.aggressive = plan.strategy == 1 ? 1 : 0;
-  const double harvest = economy::ComputeHarvest(Cell(game, Land), Cell(game, AgricultureIndustry),
-                                                 game.state.WeatherQuality);
-  double foodAvailable = harvest + Cell(game, FoodReserve);
+  const double harvest = economy::ComputeHarvest(
+      CurrentCell(game, Land), CurrentCell(game, AgricultureIndustry), game.state.WeatherQuality);
+  double foodAvailable = harvest + CurrentCell(game, FoodReserve);
   const double foodNeed = People(game);
-  if (foodAvailable < foodNeed && Cell(game, FoodOfferUnits) > 0) {
-    foodAvailable += Cell(game, FoodOfferUnits);
-    Cell(game, FoodOfferUnits) = 0;
+  if (foodAvailable < foodNeed && CurrentCell(game, FoodOfferUnits) > 0) {
+    foodAvailable += CurrentCell(game, FoodOfferUnits);
+    CurrentCell(game, FoodOfferUnits) = 0;
   }
   const double worldPrice = game.table(0, FoodOfferPrice);
   const double r = RandomUpTo(game, 10);
@@ -217,7 +211,7 @@ void ManageFood(game::Game& game, TurnPlan& plan) {
   const double distributed = plan.aggressive == 0
                                  ? std::min(foodAvailable, static_cast<double>(1.5f) * foodNeed)
                                  : foodAvailable;
-  Cell(game, FoodReserve) = std::floor(foodAvailable - distributed);
+  CurrentCell(game, FoodReserve) = std::floor(foodAvailable - distributed);
   game.turn.FoodRatio = static_cast<float>(distributed);
 }
 
@@ -238,7 +232,7 @@ void EquipDraftAndResearch(game::Game& game, const TurnPlan& plan) {
   military::DraftAndEquip(game, drafted);
   const ArmyBudget budget = ResearchAndDefenseBudget(game, plan);
   SetTreasury(game, budget.treasury);
-  Cell(game, EquipmentFund) = budget.fund;
+  CurrentCell(game, EquipmentFund) = budget.fund;
   military::ApplyResearchAndDefense(game, budget.research, budget.defense);
 }
 

@@ -20,14 +20,6 @@ constexpr int kPromptRow = 16;
 constexpr int16_t kBackToMenu = 99;
 constexpr auto kReleaseMorePause = platform::Millis(300);
 
-double& Own(game::Game& game, game::CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-
-const std::string& NameOf(const game::Game& game, int row) {
-  return game.CountryNames[static_cast<size_t>(row)];
-}
-
 // Starts a prompt line on row 16, cleared from column 1.
 void OpenPromptRow(console::Console& con) {
   console::ClearToLineEndAt(con, kPromptRow, 1);
@@ -59,7 +51,7 @@ void ShowHeading(game::Game& game) {
 void BringInHarvest(game::Game& game, double harvest) {
   console::Console& con = game.con;
   const std::string& count = game.state.CountPicture;
-  double& reserve = Own(game, FoodReserve);
+  double& reserve = CurrentCell(game, FoodReserve);
   console::MoveCursor(con, 3, 1);
   console::PrintFormatted(
       con, "Harvest: " + count + " Reserve: " + count + " TOTAL: ", {harvest, reserve}, true);
@@ -75,7 +67,7 @@ void ShowOffers(game::Game& game) {
   for (int k = 0; k <= game::CountryCountOf(game); ++k) {
     console::ClearToLineEndAt(con, 10 + k / 2, k % 2 == 0 ? 1 : 33);
     const double units = game.table(k, FoodOfferUnits);
-    if (units > 0 && game.table(k, Eliminated) == 0)
+    if (units > 0 && game.table(k, Eliminated) == game::kInTheGame)
       console::PrintFormatted(con, "## \\        \\  ##,###,###  ### :",
                               {k, NameOf(game, k), units, game.table(k, FoodOfferPrice)});
   }
@@ -84,7 +76,7 @@ void ShowOffers(game::Game& game) {
 void ShowMarket(game::Game& game) {
   console::Console& con = game.con;
   console::MoveCursor(con, 3, 53);
-  console::PrintFormatted(con, game.state.CountPicture, {Own(game, FoodReserve)});
+  console::PrintFormatted(con, game.state.CountPicture, {CurrentCell(game, FoodReserve)});
   console::MoveCursor(con, 6, 1);
   console::PrintRepeated(con, console::kDoubleRule, 80);
   console::MoveCursor(con, 7, 1);
@@ -101,7 +93,7 @@ void ShowMarket(game::Game& game) {
 double OfferTotal(const game::Game& game) {
   double total = 0;
   for (int k = 1; k <= game::CountryCountOf(game); ++k)
-    if (game.table(k, Eliminated) != 1) total += game.table(k, FoodOfferUnits);
+    if (game.table(k, Eliminated) != game::kOutOfTheGame) total += game.table(k, FoodOfferUnits);
   return total;
 }
 
@@ -162,7 +154,7 @@ double AskUnitsToBuy(game::Game& game, double most) {
 
 // The seller is paid in the table at once; food from the own offer is free.
 void Trade(game::Game& game, int seller, double amount) {
-  Own(game, FoodReserve) += amount;
+  CurrentCell(game, FoodReserve) += amount;
   game.table(seller, FoodOfferUnits) -= amount;
   if (seller == game.state.CurrentCountry) return;
   const double cost = amount * game.table(seller, FoodOfferPrice);
@@ -187,7 +179,7 @@ double AskLot(game::Game& game) {
     console::PrintText(con, game.state.HowMuchPrefix + "Would You Like to Put on the Market ? ");
     const double lot =
         std::floor(static_cast<double>(console::NormaliseThroughText(console::AskCount(con))));
-    if (lot >= 0 && lot <= Own(game, FoodReserve)) return lot;
+    if (lot >= 0 && lot <= CurrentCell(game, FoodReserve)) return lot;
   }
 }
 
@@ -205,10 +197,10 @@ double AskPrice(console::Console& con) {
 void OfferFood(game::Game& game) {
   const double lot = AskLot(game);
   if (lot == 0) return;
-  Own(game, FoodReserve) -= lot;
+  CurrentCell(game, FoodReserve) -= lot;
   const double price = AskPrice(game.con);
-  double& units = Own(game, FoodOfferUnits);
-  double& offerPrice = Own(game, FoodOfferPrice);
+  double& units = CurrentCell(game, FoodOfferUnits);
+  double& offerPrice = CurrentCell(game, FoodOfferPrice);
   const double value = units * offerPrice + price * lot;
   units += lot;
   offerPrice = value / units;
@@ -223,7 +215,7 @@ void RefuseTooLittle(console::Console& con) {
 // At least half the reserve or half the population, at most the reserve.
 void DistributeFood(game::Game& game) {
   console::Console& con = game.con;
-  double& reserve = Own(game, FoodReserve);
+  double& reserve = CurrentCell(game, FoodReserve);
   const double population = game.turn.Population;
   for (;;) {
     reserve = console::NormaliseThroughText(reserve);
@@ -251,8 +243,8 @@ double ComputeHarvest(double land, double agriculture, int16_t weatherQuality) {
 void FoodSupply(game::Game& game) {
   console::SetNormalColors(game.con);
   console::ClearScreen(game.con);
-  const double harvest =
-      ComputeHarvest(Own(game, Land), Own(game, AgricultureIndustry), game.state.WeatherQuality);
+  const double harvest = ComputeHarvest(
+      CurrentCell(game, Land), CurrentCell(game, AgricultureIndustry), game.state.WeatherQuality);
   ShowHeading(game);
   BringInHarvest(game, harvest);
   ShowMarket(game);

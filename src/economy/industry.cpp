@@ -15,13 +15,9 @@ using console::kBlinkingYellow;
 constexpr int kIndustryCount = 3;
 constexpr int kTaxCount = 4;
 
-double& Own(game::Game& game, game::CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-
 // Industry k (1 Defense, 2 Agriculture, 3 Other).
 double& Condition(game::Game& game, int k) {
-  return Own(game, game::IndustryField(k - 1));
+  return CurrentCell(game, game::IndustryField(k - 1));
 }
 
 // Where industry k's entry starts on rows 7 and 8.
@@ -39,8 +35,7 @@ struct SubsidyVisit {
 void ShowConditions(game::Game& game) {
   console::Console& con = game.con;
   console::TitleBarSplit(
-      con, "     Industry Conditions   (" +
-               game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + ")");
+      con, "     Industry Conditions   (" + NameOf(game, game.state.CurrentCountry) + ")");
   console::MoveCursor(con, 5, 43);
   console::PrintFormatted(con, "GNP/c : $##,###", {static_cast<double>(game.turn.GnpPerCapita)});
   console::MoveCursor(con, 9, 1);
@@ -122,7 +117,7 @@ double Compressed(double c) {
 void ApplyIndustrySubsidy(game::Game& game, int industry, double amount) {
   game::TurnValues& v = game.turn;
   v.Treasury = static_cast<float>(v.Treasury - amount);
-  Own(game, NationalAssets) += amount / 10;
+  CurrentCell(game, NationalAssets) += amount / 10;
   double& condition = Condition(game, industry);
   if (industry == 1) {
     condition += amount / (v.ArmyUnits * 100000.0 + 100.0 * v.Soldiers + 1000000) * 5;
@@ -137,7 +132,7 @@ void AdjustIndustryConditions(game::Game& game) {
   for (int k = 1; k <= kIndustryCount; ++k) Condition(game, k) = Compressed(Condition(game, k));
   for (int t = 0; t < kTaxCount; ++t) {
     const double r = game::RandomUpTo(game, 8);
-    const double excess = std::nearbyint(Own(game, game::TaxField(t)) - (40 + r));
+    const double excess = std::nearbyint(CurrentCell(game, game::TaxField(t)) - (40 + r));
     if (excess <= 0) continue;
     const double d = 2 * excess + 100;
     for (int k = 1; k <= kIndustryCount; ++k)

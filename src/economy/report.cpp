@@ -50,18 +50,6 @@ struct PopulationMovements {
 
 constexpr double kSubsidy = 100000000;
 
-double& Cell(game::Game& game, game::CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-
-double FourthRoot(double x) {
-  return std::sqrt(std::sqrt(x));
-}
-
-const std::string& CountryName(const game::Game& game) {
-  return game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)];
-}
-
 void TextAt(game::Game& game, int row, int column, std::string_view text) {
   console::MoveCursor(game.con, row, column);
   console::PrintText(game.con, text);
@@ -83,21 +71,22 @@ void CountAt(game::Game& game, int row, int column, std::string_view label, doub
 
 void ShowTitle(game::Game& game, std::string_view suffix) {
   console::TitleBar(game.con, "Year" + console::NumberToText(static_cast<int>(game.state.Year)) +
-                                  " Report for " + CountryName(game) + std::string(suffix));
+                                  " Report for " + NameOf(game, game.state.CurrentCountry) +
+                                  std::string(suffix));
 }
 
 // A rating of 0 or below leaves the rate as it stands.
 void SetLoanInterestRate(game::Game& game) {
-  const double rating = Cell(game, CreditRating);
+  const double rating = CurrentCell(game, CreditRating);
   if (rating <= 0) return;
   const double base = game.state.BaseInterestRate;
   const double rate = base + (205 - rating) / 7;
-  Cell(game, LoanInterestRate) = rate < base ? base : rate;
+  CurrentCell(game, LoanInterestRate) = rate < base ? base : rate;
 }
 
 // Row 0 holds the World Market's offer to the country whose turn it is.
 void SetWorldMarketFoodOffer(game::Game& game) {
-  const double rating = Cell(game, CreditRating);
+  const double rating = CurrentCell(game, CreditRating);
   const double worldPrice = game.state.WorldFoodPrice;
   const double price = 345 - 3 * rating + worldPrice;
   game.table(0, FoodOfferPrice) = price < worldPrice ? worldPrice : price;
@@ -109,11 +98,11 @@ double EarningsPerHead(game::Game& game) {
   const double gnp = game.turn.GnpPerCapita;
   const double food = game.turn.FoodRatio;
   const double services = game.turn.ServicesQuality;
-  double earnings =
-      (gnp * Cell(game, OtherIndustry) / 100 * std::sqrt(Cell(game, DefenseIndustry) / 100) *
-           std::sqrt(Cell(game, AgricultureIndustry) / 100) +
-       10000) /
-      2;
+  double earnings = (gnp * CurrentCell(game, OtherIndustry) / 100 *
+                         std::sqrt(CurrentCell(game, DefenseIndustry) / 100) *
+                         std::sqrt(CurrentCell(game, AgricultureIndustry) / 100) +
+                     10000) /
+                    2;
   const double r = game::RandomUpTo(game, 100);
   earnings = earnings / 6 * (r + 950) / 1000;
   if (food < 0.9f) earnings = std::sqrt(food) * earnings;
@@ -125,18 +114,18 @@ Taxes ComputeTaxes(game::Game& game, double earnings) {
   const double population = game.turn.Population;
   const double gnp = game.turn.GnpPerCapita;
   Taxes taxes;
-  taxes.income = population * 0.85f * earnings * Cell(game, IncomeTaxRate) / 100;
+  taxes.income = population * 0.85f * earnings * CurrentCell(game, IncomeTaxRate) / 100;
   double r = game::RandomUpTo(game, 15);
   taxes.income = (100 + r) / 100 * taxes.income;
   r = game::RandomUpTo(game, 10);
-  taxes.corporate = Cell(game, OtherIndustry) / 100 * earnings *
-                    std::sqrt(Cell(game, DefenseIndustry) / 100) * ((r + 45) / 100 * population) *
-                    Cell(game, CorporateTaxRate) / 100;
+  taxes.corporate = CurrentCell(game, OtherIndustry) / 100 * earnings *
+                    std::sqrt(CurrentCell(game, DefenseIndustry) / 100) *
+                    ((r + 45) / 100 * population) * CurrentCell(game, CorporateTaxRate) / 100;
   r = game::RandomUpTo(game, 30);
-  taxes.sales = population * earnings * (r + 50) / 100 * Cell(game, SalesTaxRate) / 100;
+  taxes.sales = population * earnings * (r + 50) / 100 * CurrentCell(game, SalesTaxRate) / 100;
   r = game::RandomUpTo(game, 15);
   taxes.importDuty =
-      gnp / 7500 * (population * 450) * (r + 85) / 100 * Cell(game, ImportDutyRate) / 100;
+      gnp / 7500 * (population * 450) * (r + 85) / 100 * CurrentCell(game, ImportDutyRate) / 100;
   return taxes;
 }
 
@@ -144,16 +133,17 @@ Taxes ComputeTaxes(game::Game& game, double earnings) {
 bool SubsidyIsDue(game::Game& game, const Taxes& taxes) {
   const game::TurnValues& v = game.turn;
   const double total = taxes.income + taxes.corporate + taxes.sales + taxes.importDuty;
-  return Cell(game, Land) < 5000 && game.state.SubsidiesOption != 0 && v.GnpPerCapita < 7500 &&
-         v.ArmyUnits < 100 && v.Population < 800000 && total < 500000000 &&
-         Cell(game, CreditRating) > 0;
+  return CurrentCell(game, Land) < 5000 && game.state.SubsidiesOption != 0 &&
+         v.GnpPerCapita < 7500 && v.ArmyUnits < 100 && v.Population < 800000 && total < 500000000 &&
+         CurrentCell(game, CreditRating) > 0;
 }
 
 double ComputeOtherIncome(game::Game& game) {
   const double population = game.turn.Population;
   const double r = game::RandomUpTo(game, 100);
-  return Cell(game, NationalAssets) / 50 + population * Cell(game, OtherIndustry) / 100 *
-                                               Cell(game, DefenseIndustry) / 100 * (r + 950) / 10;
+  return CurrentCell(game, NationalAssets) / 50 + population * CurrentCell(game, OtherIndustry) /
+                                                      100 * CurrentCell(game, DefenseIndustry) /
+                                                      100 * (r + 950) / 10;
 }
 
 // The year's income, paid into the treasury. The subsidy joins the balance
@@ -166,7 +156,8 @@ Income CollectIncome(game::Game& game) {
   float& treasury = game.turn.Treasury;
   income.previousBalance = treasury;
   treasury = static_cast<float>(income.previousBalance + income.subsidy);
-  income.treasuryInterest = static_cast<double>(treasury) * Cell(game, TreasuryInterestRate) / 100;
+  income.treasuryInterest =
+      static_cast<double>(treasury) * CurrentCell(game, TreasuryInterestRate) / 100;
   income.otherIncome = ComputeOtherIncome(game);
   const Taxes& t = income.taxes;
   treasury = static_cast<float>(static_cast<double>(treasury) + income.treasuryInterest + t.income +
@@ -191,10 +182,10 @@ void ShowTotalAndLoan(game::Game& game, const Income& income) {
   MoneyAt(game, 13, 46, "", game.turn.Treasury);
   TextAt(game, 14, 46, "===============");
   TextAt(game, 7, 2, "Interest Rates: ");
-  FormattedAt(game, 8, 2, "On Treasury   : ##.# %", {Cell(game, TreasuryInterestRate)});
-  FormattedAt(game, 9, 2, "On Loans      :###.# %", {Cell(game, LoanInterestRate)});
+  FormattedAt(game, 8, 2, "On Treasury   : ##.# %", {CurrentCell(game, TreasuryInterestRate)});
+  FormattedAt(game, 9, 2, "On Loans      :###.# %", {CurrentCell(game, LoanInterestRate)});
   TextAt(game, 10, 2, "Current Loan  : ");
-  MoneyAt(game, 11, 5, "", Cell(game, Loan));
+  MoneyAt(game, 11, 5, "", CurrentCell(game, Loan));
 }
 
 void ShowPageOne(game::Game& game, const Income& income) {
@@ -210,14 +201,15 @@ Migration ComputeMigration(game::Game& game, double earningsPerHead) {
   const game::TurnValues& v = game.turn;
   const double population = v.Population;
   const double gnp = v.GnpPerCapita;
-  const double land = Cell(game, Land);
+  const double land = CurrentCell(game, Land);
   const double services = v.ServicesQuality;
   double r = game::RandomUpTo(game, 100);
-  double immigrants = population / 20 * std::sqrt(earningsPerHead * 6 / gnp) *
-                      std::sqrt(30 / (Cell(game, IncomeTaxRate) + 10)) *
-                      std::sqrt(Cell(game, OtherIndustry) / 100) * v.FoodRatio * (land / 10000) *
-                      FourthRoot((population / 100) / (1000 + Cell(game, SoldiersDrafted))) *
-                      std::sqrt(gnp / 7500) * std::pow(1.5f, services / 100) * (r + 950) / 1000;
+  double immigrants =
+      population / 20 * std::sqrt(earningsPerHead * 6 / gnp) *
+      std::sqrt(30 / (CurrentCell(game, IncomeTaxRate) + 10)) *
+      std::sqrt(CurrentCell(game, OtherIndustry) / 100) * v.FoodRatio * (land / 10000) *
+      game::FourthRoot((population / 100) / (1000 + CurrentCell(game, SoldiersDrafted))) *
+      std::sqrt(gnp / 7500) * std::pow(1.5f, services / 100) * (r + 950) / 1000;
   immigrants = 180 / (population / land) * immigrants;
   Migration migration;
   migration.immigrants = std::floor((immigrants + population / 20) / 2);
@@ -305,9 +297,9 @@ void RemoveVanishedCountry(game::Game& game) {
   console::WaitForEnter(con);
   console::ClearScreen(con);
   console::PrintText(con, "The VERY FEW Civilians Remaining in ");
-  console::PrintText(con, CountryName(game));
+  console::PrintText(con, NameOf(game, game.state.CurrentCountry));
   console::PrintText(con, " Have Decided to Leave for Greener Pastures!");
-  console::PrintText(con, CountryName(game));
+  console::PrintText(con, NameOf(game, game.state.CurrentCountry));
   console::PrintText(con, " Is Now Non-existent!!!");
   military::EliminateCountry(game, game.state.CurrentCountry, true);
   game::StoreTurnValues(game);
@@ -315,7 +307,7 @@ void RemoveVanishedCountry(game::Game& game) {
 
 // A rating that has fallen to 0 or below is never raised here again.
 void MoveCreditRating(game::Game& game) {
-  double& rating = Cell(game, CreditRating);
+  double& rating = CurrentCell(game, CreditRating);
   if (rating <= 0) {
     rating = 0;
     return;
@@ -331,17 +323,18 @@ void MoveCreditRating(game::Game& game) {
 void MoveIndustriesOn(game::Game& game) {
   const double gnpShare = static_cast<double>(game.turn.GnpPerCapita) / 7500;
   const double efficiency = game.turn.ArmyEfficiency;
-  const double technology = Cell(game, TechnologyRating);
+  const double technology = CurrentCell(game, TechnologyRating);
   const double weather = game.state.WeatherQuality;
-  const double growth = gnpShare * gnpShare * std::sqrt(20 / (Cell(game, SalesTaxRate) + 10)) *
-                        std::sqrt(50 / (Cell(game, CorporateTaxRate) + 20)) *
-                        FourthRoot(technology / 100);
-  double& defense = Cell(game, DefenseIndustry);
+  const double growth = gnpShare * gnpShare *
+                        std::sqrt(20 / (CurrentCell(game, SalesTaxRate) + 10)) *
+                        std::sqrt(50 / (CurrentCell(game, CorporateTaxRate) + 20)) *
+                        game::FourthRoot(technology / 100);
+  double& defense = CurrentCell(game, DefenseIndustry);
   defense = std::sqrt((efficiency / 110 * growth * 100 + defense) / 200) * 100 *
-            FourthRoot((technology + Cell(game, DefensiveStrength)) / 200);
-  double& other = Cell(game, OtherIndustry);
+            game::FourthRoot((technology + CurrentCell(game, DefensiveStrength)) / 200);
+  double& other = CurrentCell(game, OtherIndustry);
   other = std::sqrt((100 * growth + other) / 200) * 100;
-  double& agriculture = Cell(game, AgricultureIndustry);
+  double& agriculture = CurrentCell(game, AgricultureIndustry);
   agriculture = std::sqrt((std::sqrt(weather + 20) * growth * 10 + agriculture) / 200) * 100;
 }
 

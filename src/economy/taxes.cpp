@@ -14,14 +14,14 @@ using console::kLightRed;
 constexpr int kHighestRate = 60;
 
 double& Rate(game::Game& game, int choice) {
-  return game.table(game.state.CurrentCountry, game::TaxField(choice - 1));
+  return game::CurrentCell(game, game::TaxField(choice - 1));
 }
 
 void ShowHeading(game::Game& game) {
   console::Console& con = game.con;
   console::SetColor(con, kLightRed, kBlue);
   console::PrintText(con, "*** Tax Rates:  (");
-  console::PrintText(con, game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)]);
+  console::PrintText(con, NameOf(game, game.state.CurrentCountry));
   console::PrintText(con, ")");
   console::TabTo(con, 28);
   console::PrintRepeated(con, '*', 51, true);
@@ -49,7 +49,7 @@ void ShowIndustryConditions(game::Game& game) {
   for (int k = 0; k < 3; ++k)
     console::PrintFormatted(con, picture,
                             {game::IndustryNames[static_cast<size_t>(k)],
-                             game.table(game.state.CurrentCountry, game::IndustryField(k))});
+                             game::CurrentCell(game, game::IndustryField(k))});
   console::MoveCursor(con, 9, 1);
   console::PrintRepeated(con, '-', 80);
 }

@@ -11,14 +11,10 @@ namespace {
 
 using enum CountryField;
 
-double FourthRoot(double x) {
-  return std::sqrt(std::sqrt(x));
-}
-
 // Uses the GNP per capita the turn ends with, before it grows.
 void FixTreasuryInterestRate(Game& game) {
   const double draw = RandomUpTo(game, 5);
-  game.table(game.state.CurrentCountry, TreasuryInterestRate) =
+  CurrentCell(game, TreasuryInterestRate) =
       static_cast<double>(game.turn.GnpPerCapita) / 1000 + draw + 1;
 }
 
@@ -43,7 +39,7 @@ double EconomyFactor(const Game& game) {
 void GrowGnpPerCapita(Game& game, double economyFactor) {
   TurnValues& v = game.turn;
   const double services = std::sqrt((static_cast<double>(v.ServicesQuality) + 2) / 100);
-  const double other = game.table(game.state.CurrentCountry, OtherIndustry);
+  const double other = CurrentCell(game, OtherIndustry);
   const double growth = FourthRoot(static_cast<double>(v.GnpPerCapita) * services * other / 100 *
                                    economyFactor / 7500);
   const double draw = RandomUpTo(game, 10);

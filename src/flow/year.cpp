@@ -23,7 +23,7 @@ constexpr double kNotionalOffer = 100000000;
 constexpr double kHighestFoodPrice = 999;
 
 bool IsOut(const Game& game, int row) {
-  return game.table(row, Eliminated) == 1;
+  return game.table(row, Eliminated) == kOutOfTheGame;
 }
 
 void ShowYearTitle(Game& game) {
@@ -93,8 +93,8 @@ void CheckForWinner(Game& game) {
   if (military::CountActiveCountries(game) != 1) return;
   console::ClearScreen(game.con);
   console::EndLine(game.con);
-  const auto winner = static_cast<size_t>(military::LastActiveCountry(game));
-  console::PrintText(game.con, game.CountryNames[winner] + " is the WINNER !!!");
+  console::PrintText(game.con,
+                     NameOf(game, military::LastActiveCountry(game)) + " is the WINNER !!!");
   EndProgramAfterFinalScreen(game);
 }
 

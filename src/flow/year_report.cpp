@@ -40,12 +40,7 @@ std::vector<std::string> HeaderLines(const game::Game& game) {
 std::string CountryLine(const game::Game& game, int c) {
   const std::string picture = "# \\       \\ ##,### " + game.state.CountPicture +
                               "##,###  D: ### A: ### O: ### ####.# %  ###.# %";
-  const game::CountryTable& t = game.table;
-  return console::FormatPicture(
-      picture,
-      {c, game.CountryNames[static_cast<size_t>(c)], t(c, Land), t(c, Population) + t(c, Soldiers),
-       t(c, GnpPerCapita), t(c, DefenseIndustry), t(c, AgricultureIndustry), t(c, OtherIndustry),
-       t(c, CreditRating), t(c, ServicesQuality)});
+  return console::FormatPicture(picture, SummaryFigures(game, c));
 }
 
 bool AbortPressed(console::Console& con) {
@@ -65,7 +60,7 @@ void PrintYearReport(game::Game& game) {
   platform::Printer& printer = con.platform->printer();
   for (const std::string& line : HeaderLines(game)) printer.WriteLine(line);
   for (int c = 1; c <= game::CountryCountOf(game); ++c) {
-    if (game.table(c, Eliminated) == 0) printer.WriteLine(CountryLine(game, c));
+    if (game.table(c, Eliminated) == kInTheGame) printer.WriteLine(CountryLine(game, c));
     // The line of the country being handled is sent before the key is looked at.
     if (AbortPressed(con)) break;
   }

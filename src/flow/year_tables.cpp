@@ -17,20 +17,14 @@ void PrintArmyRow(game::Game& game, int c) {
   const auto& army = game.ArmyThisYear[static_cast<size_t>(c)];
   console::MoveCursor(game.con, 6 + c, 6);
   console::PrintFormatted(game.con, "## \\        \\ ###,###,### ##,###  ###  ####   ####",
-                          {c, game.CountryNames[static_cast<size_t>(c)], t(c, Soldiers), army[1],
-                           army[0], t(c, DefensiveStrength), t(c, TechnologyRating)});
+                          {c, NameOf(game, c), t(c, Soldiers), army[1], army[0],
+                           t(c, DefensiveStrength), t(c, TechnologyRating)});
 }
 
 void PrintSummaryRow(game::Game& game, int c) {
-  const game::CountryTable& t = game.table;
   const std::string picture = "# \\       \\   ##,### " + game.state.CountPicture +
                               "##,###  D:### A:### O:### ####.# %  ###.# %";
-  console::PrintFormatted(
-      game.con, picture,
-      {c, game.CountryNames[static_cast<size_t>(c)], t(c, Land), t(c, Population) + t(c, Soldiers),
-       t(c, GnpPerCapita), t(c, DefenseIndustry), t(c, AgricultureIndustry), t(c, OtherIndustry),
-       t(c, CreditRating), t(c, ServicesQuality)},
-      true);
+  console::PrintFormatted(game.con, picture, SummaryFigures(game, c), true);
 }
 
 // The year's orders are cleared country by country; negative credit ratings
@@ -49,7 +43,21 @@ void ShowArmyStatistics(game::Game& game) {
   console::MoveCursor(game.con, 6, 6);
   console::PrintText(game.con, "   Country       Personnel  Units Eff%  Def.  Tech.");
   for (int c = 1; c <= game::CountryCountOf(game); ++c)
-    if (game.table(c, Eliminated) != 1) PrintArmyRow(game, c);
+    if (game.table(c, Eliminated) != kOutOfTheGame) PrintArmyRow(game, c);
+}
+
+std::vector<console::PictureValue> SummaryFigures(const Game& game, int c) {
+  const CountryTable& t = game.table;
+  return {c,
+          NameOf(game, c),
+          t(c, Land),
+          t(c, Population) + t(c, Soldiers),
+          t(c, GnpPerCapita),
+          t(c, DefenseIndustry),
+          t(c, AgricultureIndustry),
+          t(c, OtherIndustry),
+          t(c, CreditRating),
+          t(c, ServicesQuality)};
 }
 
 void YearSummary(game::Game& game) {
@@ -60,7 +68,7 @@ void YearSummary(game::Game& game) {
   console::PrintText(
       con, "  Country       Land  Population   GNP/c Ind. Conditions (%) Cr Rate   Serv.", true);
   for (int c = 1; c <= game::CountryCountOf(game); ++c) {
-    if (game.table(c, Eliminated) == 0) PrintSummaryRow(game, c);
+    if (game.table(c, Eliminated) == kInTheGame) PrintSummaryRow(game, c);
     ClearOrdersOf(game, c);
   }
 }

@@ -1,6 +1,8 @@
 // The tables that open and close a year, and the paper copy of the summary.
 #pragma once
 
+#include <vector>
+
 #include "model/state.hpp"
 
 namespace game {
@@ -8,5 +10,10 @@ namespace game {
 void ShowArmyStatistics(Game& game);
 void YearSummary(Game& game);
 void PrintYearReport(Game& game);
+
+// A country's figures in the summary, on the screen and on paper: number,
+// name, land, people, GNP per capita, the three industries, credit rating
+// and services.
+std::vector<console::PictureValue> SummaryFigures(const Game& game, int c);
 
 }  // namespace game

@@ -17,7 +17,6 @@ using console::kBlinkingYellow;
 // The figures of one visit to the loans screen.
 struct LoanVisit {
   game::Game& game;
-  int country;
   double creditLimit = 0;
   double previousLoan = 0;  // the loan before this year's interest
   double interest = 0;
@@ -26,7 +25,7 @@ struct LoanVisit {
 };
 
 double& Cell(LoanVisit& v, game::CountryField field) {
-  return v.game.table(v.country, field);
+  return game::CurrentCell(v.game, field);
 }
 double Treasury(const LoanVisit& v) {
   return v.game.turn.Treasury;
@@ -38,8 +37,8 @@ float SingleOf(double amount) {
 }
 
 void ShowTitle(LoanVisit& v) {
-  console::TitleBarSplit(v.game.con,
-                         "     World Market Loans    (" + v.game.CountryNames[v.country] + ")");
+  console::TitleBarSplit(v.game.con, "     World Market Loans    (" +
+                                         NameOf(v.game, v.game.state.CurrentCountry) + ")");
 }
 
 // The year's interest joins the loan; a rating of 0 or below cancels the
@@ -218,7 +217,7 @@ void ConsiderDrasticAction(LoanVisit& v, double amount) {
   if (!((first + 7) * 100000000 < treasury)) return;
   const double second = RandomUpTo(v.game, 2);
   double& strategy = Cell(v, Strategy);
-  double& order = v.game.AttackMatrix[0][static_cast<size_t>(v.country)];
+  double& order = v.game.AttackMatrix[0][static_cast<size_t>(v.game.state.CurrentCountry)];
   if (Cell(v, LoanLimitYears) > second) {
     Cell(v, LoanLimitYears) = 0;
     order = strategy * 90 + RandomUpTo(v.game, 10) + 30;
@@ -262,7 +261,7 @@ double CreditLimit(double creditRating) {
 }
 
 void WorldMarketLoans(game::Game& game) {
-  LoanVisit v{game, game.state.CurrentCountry};
+  LoanVisit v{game};
   ShowTitle(v);
   ChargeTheYear(v);
   ShowStanding(v);

@@ -15,14 +15,6 @@ namespace {
 
 constexpr double kUnitPrice = 2000000;
 
-double& Cell(game::Game& game, game::CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-
-double SoldiersPerUnit(game::Game& game) {
-  return 200 - Cell(game, TechnologyRating);
-}
-
 double MaximumDraft(const game::Game& game) {
   return std::floor(game.turn.Population / 80.0);
 }
@@ -30,10 +22,8 @@ double MaximumDraft(const game::Game& game) {
 void ShowStanding(game::Game& game) {
   console::Console& con = game.con;
   const game::TurnValues& v = game.turn;
-  const double perUnit = SoldiersPerUnit(game);
-  console::TitleBarSplit(
-      con,
-      "     The " + game.CountryNames[static_cast<size_t>(game.state.CurrentCountry)] + " ARMY");
+  const double perUnit = SoldiersPerUnit(game, game.state.CurrentCountry);
+  console::TitleBarSplit(con, "     The " + NameOf(game, game.state.CurrentCountry) + " ARMY");
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "CURRENT STANDING:");
   console::MoveCursor(con, 5, 35);
@@ -49,10 +39,11 @@ void ShowStanding(game::Game& game) {
   console::MoveCursor(con, 6, 2);
   console::PrintFormatted(con, "Soldiers per Unit ###", {perUnit}, true);
   console::PrintFormatted(con, "Soldiers Drafted last Year :" + game.state.CountPicture,
-                          {Cell(game, SoldiersDrafted)});
+                          {CurrentCell(game, SoldiersDrafted)});
   console::MoveCursor(con, 9, 1);
-  console::PrintFormatted(con, " Technology Rating : ###.#     Defensive Strength : ###.#",
-                          {Cell(game, TechnologyRating), Cell(game, DefensiveStrength)});
+  console::PrintFormatted(
+      con, " Technology Rating : ###.#     Defensive Strength : ###.#",
+      {CurrentCell(game, TechnologyRating), CurrentCell(game, DefensiveStrength)});
 }
 
 void ShowMinimums(game::Game& game, const ArmyMinimums& minimums) {
@@ -133,7 +124,7 @@ void FundEquipment(game::Game& game) {
   if (!RefreshTreasury(game)) return;
   ClearUnitPriceRow(game);
   console::PrintText(game.con, "Units cost $2,000,000 each");
-  Cell(game, EquipmentFund) += SpendFromTreasury(game, "to Spend on New Equipment ? ");
+  CurrentCell(game, EquipmentFund) += SpendFromTreasury(game, "to Spend on New Equipment ? ");
   ClearUnitPriceRow(game);
 }
 
@@ -157,6 +148,10 @@ double AskDraft(game::Game& game) {
 
 }  // namespace
 
+double SoldiersPerUnit(const game::Game& game, int country) {
+  return 200 - game.table(country, TechnologyRating);
+}
+
 ArmyMinimums ComputeArmyMinimums(const game::TurnValues& turn) {
   return {.pay = static_cast<double>(turn.Soldiers) * 1500,
           .operations = static_cast<double>(turn.ArmyUnits) * 500000};
@@ -174,11 +169,11 @@ void ApplyArmySpending(game::TurnValues& v, double amount, double minimum) {
 }
 
 void ApplyResearchAndDefense(game::Game& game, double research, double defense) {
-  double& technology = Cell(game, TechnologyRating);
+  double& technology = CurrentCell(game, TechnologyRating);
   const double t = technology;
   technology = (t / 100 * 70000000 * t + research) / (t / 100 * 70000000);
   technology = std::min(technology, 190.0);
-  double& strength = Cell(game, DefensiveStrength);
+  double& strength = CurrentCell(game, DefensiveStrength);
   const double d = strength;
   strength = (d / 100 * 50000000 * d + defense) / (d / 100 * 50000000);
 }
@@ -187,17 +182,18 @@ void ApplyResearchAndDefense(game::Game& game, double research, double defense) 
 // man them; an army too large for its soldiers disbands units into the fund.
 void DraftAndEquip(game::Game& game, double drafted) {
   game::TurnValues& v = game.turn;
-  Cell(game, SoldiersDrafted) = drafted;
+  CurrentCell(game, SoldiersDrafted) = drafted;
   v.Soldiers = static_cast<float>(v.Soldiers + drafted);
-  const double affordable = std::floor(Cell(game, EquipmentFund) / kUnitPrice);
-  const double room = std::floor(v.Soldiers / SoldiersPerUnit(game) - v.ArmyUnits);
+  const double affordable = std::floor(CurrentCell(game, EquipmentFund) / kUnitPrice);
+  const double room =
+      std::floor(v.Soldiers / SoldiersPerUnit(game, game.state.CurrentCountry) - v.ArmyUnits);
   const double bought = std::min(affordable, room);
   // New units come at efficiency 80; the + 1 wears the army down a little every year.
   v.ArmyEfficiency = static_cast<float>(
       std::floor((bought * 80 + static_cast<double>(v.ArmyUnits) * v.ArmyEfficiency) /
                  (bought + v.ArmyUnits + 1)));
   v.ArmyUnits = static_cast<float>(std::floor(v.ArmyUnits + bought + 0.5));
-  Cell(game, EquipmentFund) -= bought * kUnitPrice;
+  CurrentCell(game, EquipmentFund) -= bought * kUnitPrice;
 }
 
 void ArmyPhase(game::Game& game) {

@@ -18,10 +18,6 @@ size_t Index(int row) {
   return static_cast<size_t>(row);
 }
 
-double& FreeUnits(game::Game& game) {
-  return game.ArmyThisYear[Index(game.state.CurrentCountry)][1];
-}
-
 void ClearPromptRow(game::Game& game) {
   console::ClearToLineEndAt(game.con, kPromptRow, 1);
 }
@@ -29,7 +25,7 @@ void ClearPromptRow(game::Game& game) {
 void ShowHeader(game::Game& game) {
   console::Console& con = game.con;
   const size_t country = Index(game.state.CurrentCountry);
-  console::TitleBarSplit(con, "     Battle Plans for " + game.CountryNames[country]);
+  console::TitleBarSplit(con, "     Battle Plans for " + NameOf(game, game.state.CurrentCountry));
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "Army Efficiency  :  ");
   console::PrintNumber(con, game.ArmyThisYear[country][0]);
@@ -44,7 +40,7 @@ void ShowFreeUnits(game::Game& game) {
   console::Console& con = game.con;
   console::MoveCursor(con, 5, 1);
   console::PrintText(con, "Army Units Still Available : ");
-  console::PrintNumber(con, FreeUnits(game));
+  console::PrintNumber(con, FreeUnits(game, game.state.CurrentCountry));
   console::ClearToLineEnd(con);
 }
 
@@ -66,7 +62,7 @@ void ShowNotActive(game::Game& game) {
 
 bool IsValidTarget(game::Game& game, int target) {
   if (target > game::CountryCountOf(game) || target == game.state.CurrentCountry) return false;
-  if (game.table(target, Eliminated) == 1) {
+  if (game.table(target, Eliminated) == game::kOutOfTheGame) {
     ShowNotActive(game);
     return false;
   }
@@ -78,11 +74,11 @@ int AskUnits(game::Game& game, int orderRow, int target) {
   console::Console& con = game.con;
   for (;;) {
     console::MoveCursor(con, orderRow, 1);
-    console::PrintFormatted(con, "##  \\       \\   :", {target, game.CountryNames[Index(target)]});
+    console::PrintFormatted(con, "##  \\       \\   :", {target, NameOf(game, target)});
     ClearPromptRow(game);
     console::PrintText(con, "How many Units to send ? ");
     const int units = console::AskDigits(con, 5);
-    if (units == 0 || units <= FreeUnits(game)) return units;
+    if (units == 0 || units <= FreeUnits(game, game.state.CurrentCountry)) return units;
   }
 }
 
@@ -90,7 +86,7 @@ void RecordOrder(game::Game& game, int orderRow, int target, int units) {
   console::MoveCursor(game.con, orderRow, 21);
   console::PrintNumber(game.con, units);
   console::PrintText(game.con, "Units");
-  FreeUnits(game) -= units;
+  FreeUnits(game, game.state.CurrentCountry) -= units;
   game.AttackMatrix[Index(game.state.CurrentCountry)][Index(target)] += units;
 }
 

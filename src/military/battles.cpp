@@ -37,20 +37,8 @@ bool SinglePage(const game::Game& game) {
   return game.state.SinglePageBattleOption == 1;
 }
 
-const std::string& NameOf(const game::Game& game, int country) {
-  return game.CountryNames[static_cast<size_t>(country)];
-}
-
 double StartEfficiency(const game::Game& game, int country) {
   return game.ArmyThisYear[static_cast<size_t>(country)][0];
-}
-
-double& FreeUnits(game::Game& game, int country) {
-  return game.ArmyThisYear[static_cast<size_t>(country)][1];
-}
-
-double SoldiersPerUnit(const game::Game& game, int country) {
-  return 200 - game.table(country, TechnologyRating);
 }
 
 void ShowOpeningLines(game::Game& game, int attacker, int defender, double sent, double free) {
@@ -247,7 +235,7 @@ void ApplySoldierLosses(game::Game& game, int attacker, int defender,
 void ResolveAttacks(game::Game& game) {
   const int attacker = game.state.CurrentCountry;
   for (int defender = 1; defender <= game::CountryCountOf(game); ++defender) {
-    if (defender == attacker || game.table(defender, Eliminated) == 1) continue;
+    if (defender == attacker || game.table(defender, Eliminated) == game::kOutOfTheGame) continue;
     if (game.AttackMatrix[static_cast<size_t>(attacker)][static_cast<size_t>(defender)] == 0)
       continue;
     ResolveBattle(game, attacker, defender);

@@ -16,10 +16,6 @@ bool Survives(const game::Game& game, int country) {
   return game.table(country, Population) > 100000 && game.table(country, Land) > 500;
 }
 
-const std::string& NameOf(const game::Game& game, int country) {
-  return game.CountryNames[static_cast<size_t>(country)];
-}
-
 // Each message line is one item, so a line that follows a prompt on the
 // same row starts a row of its own.
 void AnnounceDestroyed(game::Game& game, int country) {
@@ -58,7 +54,7 @@ int ShareOutLand(game::Game& game, int removed, int active) {
   const double share = std::floor(game.table(removed, Land) / active);
   int last = 0;
   for (int j = 1; j <= game::CountryCountOf(game); ++j) {
-    if (game.table(j, Eliminated) != 0) continue;
+    if (game.table(j, Eliminated) != game::kInTheGame) continue;
     game.table(j, Land) += share;
     last = j;
   }
@@ -70,12 +66,12 @@ int ShareOutLand(game::Game& game, int removed, int active) {
 // examined once.
 void ExamineCountries(game::Game& game, int first) {
   for (int c = first; c <= game.continuity.EliminationPassEnd; ++c) {
-    if (game.table(c, Eliminated) == 1) continue;
+    if (game.table(c, Eliminated) == game::kOutOfTheGame) continue;
     if (!Survives(game, c)) {
       AnnounceDestroyed(game, c);
       EliminateCountry(game, c, false);
     }
-    if (game.continuity.MidYearRemoval == 0 && game.table(c, Eliminated) == 2) {
+    if (game.continuity.MidYearRemoval == 0 && game.table(c, Eliminated) == game::kSurrendering) {
       AnnounceSurrender(game, c);
       EliminateCountry(game, c, false);
     }
@@ -96,7 +92,7 @@ void EliminationPass(game::Game& game) {
 // people vanished, followed by the rest of the pass above it.
 void EliminateCountry(game::Game& game, int country, bool midYear) {
   if (midYear) game.continuity.MidYearRemoval = 1;
-  game.table(country, Eliminated) = 1;
+  game.table(country, Eliminated) = game::kOutOfTheGame;
   game.table(country, FoodOfferUnits) = 0;
   const int active = CountActiveCountries(game);
   if (active == 0) EndWithAllDestroyed(game);
@@ -109,14 +105,14 @@ void EliminateCountry(game::Game& game, int country, bool midYear) {
 int CountActiveCountries(const game::Game& game) {
   int active = 0;
   for (int c = 1; c <= game::CountryCountOf(game); ++c)
-    if (game.table(c, Eliminated) == 0) ++active;
+    if (game.table(c, Eliminated) == game::kInTheGame) ++active;
   return active;
 }
 
 int LastActiveCountry(const game::Game& game) {
   int last = 0;
   for (int c = 1; c <= game::CountryCountOf(game); ++c)
-    if (game.table(c, Eliminated) == 0) last = c;
+    if (game.table(c, Eliminated) == game::kInTheGame) last = c;
   return last;
 }
 

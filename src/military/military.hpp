@@ -10,6 +10,8 @@ void ArmyPhase(game::Game& game);
 void BattlePlans(game::Game& game);
 
 // Shared army rules; none shows anything.
+// The soldiers one army unit needs: 200 less the country's technology rating.
+double SoldiersPerUnit(const game::Game& game, int country);
 // The recommended spending on the army's pay and on its operations and maintenance.
 struct ArmyMinimums {
   double pay = 0;

@@ -113,7 +113,7 @@ void NormaliseTreasury(Game& game) {
 void NoteYearOpening(Game& game) {
   for (int row = 1; row <= CountryCountOf(game); ++row) {
     const auto r = static_cast<size_t>(row);
-    game.inGameAtYearStart[r] = game.table(row, CountryField::Eliminated) != 1;
+    game.inGameAtYearStart[r] = game.table(row, Eliminated) != kOutOfTheGame;
     game.surrenderingAtYearEnd[r] = false;
   }
 }
@@ -121,7 +121,7 @@ void NoteYearOpening(Game& game) {
 void NoteSurrenders(Game& game) {
   for (int row = 1; row <= CountryCountOf(game); ++row)
     game.surrenderingAtYearEnd[static_cast<size_t>(row)] =
-        game.table(row, CountryField::Eliminated) == 2;
+        game.table(row, Eliminated) == kSurrendering;
 }
 
 YearEvents EventsOfTheYear(const Game& game) {
@@ -130,7 +130,7 @@ YearEvents EventsOfTheYear(const Game& game) {
   for (int row = 1; row <= CountryCountOf(game); ++row) {
     const auto r = static_cast<size_t>(row);
     events.leftTheGame[r] =
-        game.inGameAtYearStart[r] && game.table(row, CountryField::Eliminated) == 1;
+        game.inGameAtYearStart[r] && game.table(row, Eliminated) == kOutOfTheGame;
     events.surrendered[r] = events.leftTheGame[r] && game.surrenderingAtYearEnd[r];
   }
   return events;
@@ -145,6 +145,25 @@ void EndProgramAfterFinalScreen(Game& game) {
   const YearEvents events = EventsOfTheYear(game);
   for (YearObserver* observer : game.observers) observer->GameEnded(game, events);
   throw ProgramEnd{0};
+}
+
+double& CurrentCell(Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+double CurrentCell(const Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+
+const std::string& NameOf(const Game& game, int row) {
+  return game.CountryNames[static_cast<size_t>(row)];
+}
+
+double& FreeUnits(Game& game, int row) {
+  return game.ArmyThisYear[static_cast<size_t>(row)][1];
+}
+
+double FourthRoot(double x) {
+  return std::sqrt(std::sqrt(x));
 }
 
 int CountryCountOf(const Game& game) {

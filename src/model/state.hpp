@@ -57,6 +57,14 @@ enum class CountryField : int {
   Strategy,
 };
 
+// What a country's Eliminated cell holds.
+inline constexpr double kInTheGame = 0;
+// Out of the game for good: destroyed, or removed after surrendering.
+inline constexpr double kOutOfTheGame = 1;
+// A computer country that gave up during its turn: it still fights this
+// year's battles and is removed by the elimination pass at the year's end.
+inline constexpr double kSurrendering = 2;
+
 // Column 14 + k (k = 0 to 3) is a tax rate; column 18 + k (k = 0 to 2) an industry.
 inline CountryField TaxField(int k) {
   return static_cast<CountryField>(14 + k);
@@ -170,6 +178,9 @@ extern const std::array<std::array<const char*, 5>, 2> NameSyllables;
 extern const std::array<const char*, 4> TaxNames;
 extern const std::array<const char*, 3> IndustryNames;
 
+// The fourth root as the rules take it: two square roots.
+double FourthRoot(double x);
+
 // A whole number from 1 to x: floor(r * x) + 1 with r uniform in [0, 1).
 float RandomUpTo(Game& game, float x);
 // The same for a given r, as the generator would give it.
@@ -186,6 +197,15 @@ void LoadTurnValues(Game& game);
 void StoreTurnValues(Game& game);
 // The treasury as the game shows it (seven significant digits), never negative.
 void NormaliseTreasury(Game& game);
+
+// The current country's cell of a column.
+double& CurrentCell(Game& game, CountryField field);
+double CurrentCell(const Game& game, CountryField field);
+// A country's name; row 0 is the World Market's.
+const std::string& NameOf(const Game& game, int row);
+// The army units a country still has at home this year (the second value of
+// its ArmyThisYear row).
+double& FreeUnits(Game& game, int row);
 
 int CountryCountOf(const Game& game);  // CountryCount as a row number
 int HumanCountOf(const Game& game);
