@@ -33,7 +33,7 @@ class AttackOrders : public ::testing::Test {
     for (auto& orders : t.game.AttackMatrix) orders.fill(0);
     t.game.random.scripted.clear();
     for (int row = 1; row <= 4; ++row) {
-      t.Cell(row, Eliminated) = 0;
+      t.Cell(row, Eliminated) = game::kInTheGame;
       SetStrength(row, 100);
     }
     SetStrength(3, 300);
@@ -132,7 +132,7 @@ TEST_F(AttackOrders, FirstYearGivesAtMostOneRandomOrder) {
 
 TEST_F(AttackOrders, FirstYearDrawOfItselfGivesNoOrder) {
   t.game.state.Year = 1;
-  t.Cell(kMe, Eliminated) = 2;
+  t.Cell(kMe, Eliminated) = game::kSurrendering;
   t.Draws({5, 100, kMe});
   EXPECT_EQ(Orders({0, 0}), 3);
   EXPECT_EQ(SentInTotal(), 0);
@@ -179,7 +179,7 @@ TEST_F(AttackOrders, StrengthIsUnitsTimesEfficiencyTimesDefence) {
 TEST_F(AttackOrders, NoEnemyOfAnyStrengthMeansNoOrders) {
   for (int row : {1, 3, 4}) SetStrength(row, 0);
   t.Cell(1, ArmyUnits) = 900;
-  t.Cell(1, Eliminated) = 1;
+  t.Cell(1, Eliminated) = game::kOutOfTheGame;
   t.Draws({5, 100});
   EXPECT_EQ(Orders({0, 0}), 2);
   EXPECT_EQ(SentInTotal(), 0);
@@ -252,7 +252,7 @@ TEST_F(AttackOrders, SecondOrderNeedsStrategyPlusThreeAboveTheDraw) {
 }
 
 TEST_F(AttackOrders, SurrenderingCountrySendsAllThatIsLeftAgainstTheStrongest) {
-  t.Cell(kMe, Eliminated) = 2;
+  t.Cell(kMe, Eliminated) = game::kSurrendering;
   t.Draws({5, 100, 1, 2, 4});
   Orders({0, 0});
   // 303 went against country 3 and 101 against country 4; the entry for
@@ -263,7 +263,7 @@ TEST_F(AttackOrders, SurrenderingCountrySendsAllThatIsLeftAgainstTheStrongest) {
 }
 
 TEST_F(AttackOrders, SurrenderWithoutEarlierOrdersSendsEverything) {
-  t.Cell(kMe, Eliminated) = 2;
+  t.Cell(kMe, Eliminated) = game::kSurrendering;
   t.Draws({5, 100, 5, kMe, 5});
   Orders({0, 0});
   EXPECT_EQ(Sent(3), kFree);
@@ -272,7 +272,7 @@ TEST_F(AttackOrders, SurrenderWithoutEarlierOrdersSendsEverything) {
 }
 
 TEST_F(AttackOrders, SurrenderGivesNoOrdersInBadWeather) {
-  t.Cell(kMe, Eliminated) = 2;
+  t.Cell(kMe, Eliminated) = game::kSurrendering;
   t.game.state.WeatherQuality = 50;
   t.Draws({5});
   Orders({0, 0});

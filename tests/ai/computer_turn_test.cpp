@@ -131,7 +131,7 @@ TEST_F(ComputerTurn, ShortfallAtTheCreditLimitSetsAllTaxesTo41) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(g.Cell(kMe, game::TaxField(k)), 41) << c.loan;
     EXPECT_EQ(g.Cell(kMe, Loan), c.loan + c.loan * c.interestRate / 100) << c.loan;
     EXPECT_EQ(g.Cell(kMe, CreditRating), c.ratingAfter) << c.loan;
-    EXPECT_EQ(g.Cell(kMe, Eliminated), 0) << c.loan;
+    EXPECT_EQ(g.Cell(kMe, Eliminated), game::kInTheGame) << c.loan;
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(ComputerTurn, VeryHighRatingStillBorrowsAFiniteAmount) {
   EXPECT_EQ(t.game.turn.Treasury, 1.75e9f);
   EXPECT_EQ(Mine(Loan), 1.2e8 + 1.65e9);
   EXPECT_EQ(Mine(CreditRating), 5000);
-  EXPECT_EQ(Mine(Eliminated), 0);
+  EXPECT_EQ(Mine(Eliminated), game::kInTheGame);
 }
 
 // Whole turns in hard corners never put NaN or infinity into the table, and

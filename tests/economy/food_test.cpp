@@ -67,7 +67,7 @@ TEST(ComputeHarvest, FollowsLandAgricultureAndWeather) {
 TEST_F(FoodScreen, OpensWithTheHarvestTheReserveAndTheMarket) {
   Offer(0, 60000, 400);
   Offer(3, 1000, 300);
-  t.Cell(2, Eliminated) = 1;
+  t.Cell(2, Eliminated) = game::kOutOfTheGame;
   Offer(2, 5000, 100);
   PlayUntilWaiting("");
 
@@ -149,13 +149,13 @@ TEST_F(FoodScreen, SellerWithoutFoodOrBeyondTheCountriesIsAskedAgain) {
 // decided to surrender (2) still does.
 TEST_F(FoodScreen, OffersOfCountriesOutOfTheGameDoNotCount) {
   Offer(3, 1000, 300);
-  t.Cell(3, Eliminated) = 1;
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
   PlayUntilWaiting("1\r");
   EXPECT_TRUE(StartsWith(16, "Choose :"));
 
   FoodGame other;
   other.Offer(3, 1000, 300);
-  other.t.Cell(3, Eliminated) = 2;
+  other.t.Cell(3, Eliminated) = game::kSurrendering;
   other.PlayUntilWaiting("1\r");
   EXPECT_TRUE(other.StartsWith(16, "From which Country"));
 }

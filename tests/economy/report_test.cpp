@@ -341,7 +341,7 @@ TEST(ReportVanishing, HappensWhenTheDrawPlus75000ExceedsThePopulation) {
     ReportDraws draws;
     draws.vanishing = draw;
     EXPECT_EQ(g.Play(draws), draw == stays);
-    EXPECT_EQ(g.Cell(Eliminated), draw == stays ? 0 : 1);
+    EXPECT_EQ(g.Cell(Eliminated), draw == stays ? game::kInTheGame : game::kOutOfTheGame);
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(Report, VanishedCountryIsRemovedWithItsMessage) {
   EXPECT_EQ(t.Trimmed(1), "The VERY FEW Civilians Remaining in Alpha");
   EXPECT_EQ(t.Row(2).substr(0, 72),
             " Have Decided to Leave for Greener Pastures!Alpha Is Now Non-existent!!!");
-  EXPECT_EQ(Cell(Eliminated), 1);
+  EXPECT_EQ(Cell(Eliminated), game::kOutOfTheGame);
   EXPECT_EQ(Cell(Population), t.game.turn.Population);
   EXPECT_EQ(Cell(Soldiers), t.game.turn.Soldiers);
   EXPECT_EQ(Cell(Treasury), t.game.turn.Treasury);

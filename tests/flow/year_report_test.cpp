@@ -73,8 +73,8 @@ TEST_F(YearReportTest, TheFirstLineCarriesTheYear) {
 }
 
 TEST_F(YearReportTest, OnlyCountriesStillInTheGameArePrinted) {
-  t.Cell(2, Eliminated) = 1;
-  t.Cell(3, Eliminated) = 2;  // surrendering: out at the end of this year
+  t.Cell(2, Eliminated) = game::kOutOfTheGame;
+  t.Cell(3, Eliminated) = game::kSurrendering;  // surrendering: out at the end of this year
   game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), Concatenated(kHeader, {kAlpha, kDelta}));
 }
@@ -88,7 +88,7 @@ TEST_F(YearReportTest, AbortStopsAfterTheCurrentCountry) {
 }
 
 TEST_F(YearReportTest, AbortAtAnEliminatedCountryPrintsNoMoreCountries) {
-  t.Cell(1, Eliminated) = 1;
+  t.Cell(1, Eliminated) = game::kOutOfTheGame;
   t.platform.Type("A");
   game::PrintYearReport(t.game);
   EXPECT_EQ(Printed(), kHeader);
@@ -130,7 +130,7 @@ TEST_F(YearReportTest, AFileDestinationGetsEveryReportAppendedWithPrinterLineEnd
   persistence_testing::TemporaryDirectory directory;
   PlatformWithPrinter backend(platform::MakePrinter("report.txt"));
   t.game.con.platform = &backend;
-  t.Cell(3, Eliminated) = 1;
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
   game::PrintYearReport(t.game);
   game::PrintYearReport(t.game);
   std::string report;

@@ -23,8 +23,8 @@ class Tables : public ::testing::Test {
 };
 
 TEST_F(Tables, ArmyStatisticsKeepEveryCountryOnTheRowOfItsNumber) {
-  t.Cell(3, Eliminated) = 1;
-  t.Cell(4, Eliminated) = 2;  // surrendering countries are still listed
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
+  t.Cell(4, Eliminated) = game::kSurrendering;  // surrendering countries are still listed
   t.Cell(5, DefensiveStrength) = 123.6;
   t.Cell(5, TechnologyRating) = 1234;
   game::ShowArmyStatistics(g);
@@ -45,8 +45,8 @@ std::string SummaryRow(const std::string& numberAndName, const std::string& land
 }
 
 TEST_F(Tables, SummaryListsActiveCountriesWithoutGaps) {
-  t.Cell(2, Eliminated) = 1;
-  t.Cell(4, Eliminated) = 2;
+  t.Cell(2, Eliminated) = game::kOutOfTheGame;
+  t.Cell(4, Eliminated) = game::kSurrendering;
   t.Cell(1, Land) = 12345;
   t.Cell(1, Population) = 1749000;
   t.Cell(1, Soldiers) = 50000;
@@ -74,7 +74,7 @@ TEST_F(Tables, SummaryRaisesNegativeCreditRatingsAfterTheFirstRow) {
 
 TEST_F(Tables, SummaryClearsEveryAttackOrderIncludingTheWorldMarkets) {
   for (auto& row : g.AttackMatrix) row.fill(7);
-  t.Cell(3, Eliminated) = 1;
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
   game::YearSummary(g);
   for (int a = 0; a <= 5; ++a)
     for (int d = 1; d <= 5; ++d)

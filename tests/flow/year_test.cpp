@@ -44,7 +44,7 @@ TEST(OpenYear, TitleDrawsWeatherLineAndPrompt) {
 
 TEST(OpenYear, CopiesTheArmyOfEveryCountryEliminatedOrNot) {
   TestGame t(2, 1);
-  t.Cell(2, Eliminated) = 1;
+  t.Cell(2, Eliminated) = game::kOutOfTheGame;
   t.Cell(2, ArmyEfficiency) = 77;
   t.Cell(2, ArmyUnits) = 333;
   t.Cell(3, ArmyUnits) = 4321;
@@ -213,7 +213,7 @@ TEST(ShuffleTurnOrder, BothOrdersOfTwoCountriesOccur) {
 
 TEST(PlayTurns, EliminatedCountriesGetNoTurn) {
   TestGame t(1, 2);
-  for (int row = 1; row <= 3; ++row) t.Cell(row, Eliminated) = 1;
+  for (int row = 1; row <= 3; ++row) t.Cell(row, Eliminated) = game::kOutOfTheGame;
   t.game.TurnOrder = {0, 3, 1, 2};
   const game::CountryTable before = t.game.table;
   const long long draws = t.game.random.draws;

@@ -46,10 +46,13 @@ class Invariants : public game::YearObserver {
       const std::string country = where + ": country " + std::to_string(row);
       const double e = g.table(row, Eliminated);
       const double was = before_[static_cast<size_t>(row)];
-      if (!(e == was || ((was == 0 || was == 2) && (e == 1 || e == 2))))
+      const bool stillIn = was == game::kInTheGame || was == game::kSurrendering;
+      const bool leaving = e == game::kOutOfTheGame || e == game::kSurrendering;
+      if (!(e == was || (stillIn && leaving)))
         return Fail(country + " Eliminated went from " + std::to_string(was) + " to " +
                     std::to_string(e));
-      if (was == 1 && e != 1) return Fail(country + " came back");
+      if (was == game::kOutOfTheGame && e != game::kOutOfTheGame)
+        return Fail(country + " came back");
       if (g.table(row, Land) < 0) return Fail(country + " has negative land");
       if (g.table(row, ArmyUnits) < 0) return Fail(country + " has negative army units");
       before_[static_cast<size_t>(row)] = e;
@@ -158,7 +161,7 @@ class Witness : public game::YearObserver {
       if (!events.leftTheGame[r]) continue;
       ++departures[r];
       if (events.surrendered[r]) ++surrenders;
-      if (g.table(row, Eliminated) != 1) departedWhileInTheGame = true;
+      if (g.table(row, Eliminated) != game::kOutOfTheGame) departedWhileInTheGame = true;
     }
   }
 };
@@ -177,7 +180,7 @@ TEST(YearObserver, HearsEveryClosedYearOnceAndEveryCountryLeaveOnce) {
     const game::Game& g = scripted.game;
     int out = 0;
     for (int row = 1; row <= game::CountryCountOf(g); ++row) {
-      const bool isOut = g.table(row, Eliminated) == 1;
+      const bool isOut = g.table(row, Eliminated) == game::kOutOfTheGame;
       out += isOut ? 1 : 0;
       EXPECT_EQ(witness.departures[static_cast<size_t>(row)], isOut ? 1 : 0)
           << Describe(c) << ": country " << row;

@@ -59,7 +59,7 @@ TEST_F(BattlePlansTest, OwnNumberAndUnknownNumbersAreRefusedSilently) {
 }
 
 TEST_F(BattlePlansTest, EliminatedTargetIsRefusedWithAMessage) {
-  t.Cell(3, Eliminated) = 1;
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
   t.platform.keepTranscript = true;
   Run("3\r\r");
   bool shown = false;
@@ -74,7 +74,7 @@ TEST_F(BattlePlansTest, EliminatedTargetIsRefusedWithAMessage) {
 }
 
 TEST_F(BattlePlansTest, SurrenderingCountryIsAValidTarget) {
-  t.Cell(3, Eliminated) = 2;
+  t.Cell(3, Eliminated) = game::kSurrendering;
   Run("3\r4\r\r");
   EXPECT_DOUBLE_EQ(Sent(3), 4);
 }

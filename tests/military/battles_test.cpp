@@ -294,8 +294,8 @@ TEST_F(Battles, ResolveAttacksSkipsItselfTheEliminatedAndEmptyOrdersButFightsThe
   b.state.SinglePageBattleOption = 1;
   b.state.CurrentCountry = 1;
   b.AttackMatrix[1] = {0, 40, 10, 10, 0, 0};
-  big.Cell(2, Eliminated) = 1;
-  big.Cell(3, Eliminated) = 2;
+  big.Cell(2, Eliminated) = game::kOutOfTheGame;
+  big.Cell(3, Eliminated) = game::kSurrendering;
   military::ResolveAttacks(b);
   EXPECT_EQ(b.continuity.BattleCount, 1);
   EXPECT_EQ(big.Trimmed(6), "");

@@ -38,7 +38,7 @@ TEST_P(DestructionTest, BothPopulationAndLandMustBeAboveTheLimits) {
   t.Cell(2, Land) = GetParam().land;
   if (GetParam().destroyed) t.platform.Enter();
   military::EliminationPass(t.game);
-  EXPECT_EQ(t.Cell(2, Eliminated), GetParam().destroyed ? 1 : 0);
+  EXPECT_EQ(t.Cell(2, Eliminated), GetParam().destroyed ? game::kOutOfTheGame : game::kInTheGame);
   EXPECT_EQ(t.platform.pendingKeys(), 0u);
   if (GetParam().destroyed) {
     EXPECT_EQ(t.Trimmed(1), Destroyed("Bravo"));
@@ -77,7 +77,7 @@ TEST_F(Eliminations, LastCountryLeftWinsEvenIfItWouldFailItself) {
   t.platform.Enter();
   EXPECT_THROW(military::EliminationPass(t.game), game::ProgramEnd);
   EXPECT_EQ(t.Cell(2, Land), 700);
-  EXPECT_EQ(t.Cell(2, Eliminated), 0);
+  EXPECT_EQ(t.Cell(2, Eliminated), game::kInTheGame);
   EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
   EXPECT_EQ(t.Trimmed(3), "Bravo");
   EXPECT_EQ(t.Row(4), kWinner);
@@ -87,8 +87,8 @@ TEST_F(Eliminations, LastCountryLeftWinsEvenIfItWouldFailItself) {
 TEST_F(Eliminations, LastActiveCountryDestroyedBesideASurrenderingOneEndsWithNobody) {
   testing_support::TestGame t(3, 0);
   Destroy(t, 1);
-  t.Cell(2, Eliminated) = 2;
-  t.Cell(3, Eliminated) = 1;
+  t.Cell(2, Eliminated) = game::kSurrendering;
+  t.Cell(3, Eliminated) = game::kOutOfTheGame;
   t.platform.Enter();
   EXPECT_THROW(military::EliminationPass(t.game), game::ProgramEnd);
   EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
@@ -98,10 +98,10 @@ TEST_F(Eliminations, LastActiveCountryDestroyedBesideASurrenderingOneEndsWithNob
 
 TEST_F(Eliminations, SurrenderingCountryLeavesAndItsLandIsDivided) {
   testing_support::TestGame t(3, 0);
-  t.Cell(2, Eliminated) = 2;
+  t.Cell(2, Eliminated) = game::kSurrendering;
   t.platform.Enter();
   military::EliminationPass(t.game);
-  EXPECT_EQ(t.Cell(2, Eliminated), 1);
+  EXPECT_EQ(t.Cell(2, Eliminated), game::kOutOfTheGame);
   EXPECT_EQ(t.Cell(1, Land), 15000);
   EXPECT_EQ(t.Cell(3, Land), 15000);
   EXPECT_EQ(t.Trimmed(1), "");
@@ -114,18 +114,18 @@ TEST_F(Eliminations, SurrenderingCountryGetsNoLandFromAnEarlierRemoval) {
   testing_support::TestGame t(4, 0);
   Destroy(t, 1);
   t.Cell(1, Land) = 400;
-  t.Cell(3, Eliminated) = 2;
+  t.Cell(3, Eliminated) = game::kSurrendering;
   t.platform.Type("\r\r");
   military::EliminationPass(t.game);
   EXPECT_EQ(t.Cell(3, Land), 10000);
   EXPECT_EQ(t.Cell(2, Land), 10000 + 200 + 5000);
   EXPECT_EQ(t.Cell(4, Land), 10000 + 200 + 5000);
-  EXPECT_EQ(t.Cell(3, Eliminated), 1);
+  EXPECT_EQ(t.Cell(3, Eliminated), game::kOutOfTheGame);
 }
 
 TEST_F(Eliminations, SurrenderingCountryThatIsDestroyedShowsOnlyTheDestruction) {
   testing_support::TestGame t(3, 0);
-  t.Cell(2, Eliminated) = 2;
+  t.Cell(2, Eliminated) = game::kSurrendering;
   Destroy(t, 2);
   t.platform.Enter();
   military::EliminationPass(t.game);
@@ -139,7 +139,7 @@ TEST_F(Eliminations, PassStartsOnAClearedScreenAndSkipsTheEliminated) {
   testing_support::TestGame t(3, 0);
   t.game.con.screen.MoveCursor(10, 1);
   t.game.con.screen.WriteItem("old text");
-  t.Cell(2, Eliminated) = 1;
+  t.Cell(2, Eliminated) = game::kOutOfTheGame;
   Destroy(t, 2);
   military::EliminationPass(t.game);
   EXPECT_EQ(t.Trimmed(10), "");
@@ -154,7 +154,7 @@ class MidYear : public Eliminations {
     t.game.con.screen.MoveCursor(1, 1);
     t.game.con.screen.WriteItem("report message");
     t.game.con.screen.MoveCursor(3, 1);
-    t.Cell(2, Eliminated) = 2;
+    t.Cell(2, Eliminated) = game::kSurrendering;
     Destroy(t, 3);
   }
   testing_support::TestGame t{5, 0};
@@ -163,9 +163,9 @@ class MidYear : public Eliminations {
 TEST_F(MidYear, BeforeTheFirstEndOfYearPassOnlyTheCurrentCountryGoes) {
   t.platform.Enter();
   military::EliminateCountry(t.game, 1, true);
-  EXPECT_EQ(t.Cell(1, Eliminated), 1);
-  EXPECT_EQ(t.Cell(2, Eliminated), 2);
-  EXPECT_EQ(t.Cell(3, Eliminated), 0);
+  EXPECT_EQ(t.Cell(1, Eliminated), game::kOutOfTheGame);
+  EXPECT_EQ(t.Cell(2, Eliminated), game::kSurrendering);
+  EXPECT_EQ(t.Cell(3, Eliminated), game::kInTheGame);
   EXPECT_EQ(t.Cell(3, Land), 13333);  // countries 3, 4 and 5 share the land
   EXPECT_EQ(t.Cell(2, Land), 10000);
   EXPECT_EQ(t.Trimmed(1), "report message");
@@ -178,8 +178,8 @@ TEST_F(MidYear, AfterAnEndOfYearPassHigherDestroyedCountriesGoAtOnceButNobodySur
   t.game.continuity.EliminationPassEnd = 5;
   t.platform.Type("\r\r");
   military::EliminateCountry(t.game, 1, true);
-  EXPECT_EQ(t.Cell(3, Eliminated), 1);
-  EXPECT_EQ(t.Cell(2, Eliminated), 2);
+  EXPECT_EQ(t.Cell(3, Eliminated), game::kOutOfTheGame);
+  EXPECT_EQ(t.Cell(2, Eliminated), game::kSurrendering);
   EXPECT_EQ(t.Cell(4, Land), 10000 + 3333 + 6666);
   EXPECT_EQ(t.Trimmed(1), "report message");
   EXPECT_EQ(t.Trimmed(3), kPrompt);
@@ -193,7 +193,7 @@ TEST_F(MidYear, LowerNumberedCountriesAreNotExamined) {
   Destroy(t, 1);
   t.platform.Enter();
   military::EliminateCountry(t.game, 2, true);
-  EXPECT_EQ(t.Cell(1, Eliminated), 0);
+  EXPECT_EQ(t.Cell(1, Eliminated), game::kInTheGame);
   EXPECT_EQ(t.platform.pendingKeys(), 0u);
 }
 
@@ -202,8 +202,8 @@ TEST_F(MidYear, TheNextEndOfYearPassTurnsTheSurrenderTestBackOn) {
   military::EliminateCountry(t.game, 1, true);
   military::EliminationPass(t.game);
   EXPECT_EQ(t.game.continuity.MidYearRemoval, 0);
-  EXPECT_EQ(t.Cell(2, Eliminated), 1);
-  EXPECT_EQ(t.Cell(3, Eliminated), 1);
+  EXPECT_EQ(t.Cell(2, Eliminated), game::kOutOfTheGame);
+  EXPECT_EQ(t.Cell(3, Eliminated), game::kOutOfTheGame);
   EXPECT_EQ(t.platform.pendingKeys(), 0u);
 }
 
