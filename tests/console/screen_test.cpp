@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "platform/scripted.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -61,11 +62,16 @@ TEST(Screen, ClearLeavesRow25AndUsesTheCurrentColours) {
 }
 
 struct FitCase {
+  const char* name;
   int column;
   int length;
   int startRow;
   int startColumn;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FitRule : public ::testing::TestWithParam<FitCase> {};
 
@@ -81,10 +87,27 @@ TEST_P(FitRule, ItemMovesToTheNextRowOnlyWhenLongerThanTheRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitRule,
-                         ::testing::Values(FitCase{69, 12, 5, 69},  // exactly the room
-                                           FitCase{69, 13, 6, 1},   // one more than the room
-                                           FitCase{1, 80, 5, 1},    // a full row from column 1
-                                           FitCase{1, 90, 5, 1}));  // column 1 never moves first
+                         ::testing::Values(FitCase{.name = "exactly the room",
+                                                   .column = 69,
+                                                   .length = 12,
+                                                   .startRow = 5,
+                                                   .startColumn = 69},
+                                           FitCase{.name = "one more than the room",
+                                                   .column = 69,
+                                                   .length = 13,
+                                                   .startRow = 6,
+                                                   .startColumn = 1},
+                                           FitCase{.name = "a full row from column 1",
+                                                   .column = 1,
+                                                   .length = 80,
+                                                   .startRow = 5,
+                                                   .startColumn = 1},
+                                           FitCase{.name = "column 1 never moves first",
+                                                   .column = 1,
+                                                   .length = 90,
+                                                   .startRow = 5,
+                                                   .startColumn = 1}),
+                         testing_support::ByName{});
 
 TEST(Screen, FitRuleMovesLongTitlesAndRules) {
   Screen screen;
@@ -115,6 +138,10 @@ struct ControlCase {
   int wantRow, wantColumn;
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ControlCharacters : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlCharacters, MoveTheCursorAsTheTableSays) {
@@ -128,19 +155,71 @@ TEST_P(ControlCharacters, MoveTheCursorAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlCharacters,
-    ::testing::Values(ControlCase{"left at row 1 col 1 stays", 1, 1, 29, 1, 1},
-                      ControlCase{"left at col 1 wraps up", 5, 1, 29, 4, 80},
-                      ControlCase{"left at row 25 col 1 stays", 25, 1, 29, 25, 1},
-                      ControlCase{"left", 5, 10, 29, 5, 9}, ControlCase{"right", 5, 10, 28, 5, 11},
-                      ControlCase{"right at col 80 wraps", 5, 80, 28, 6, 1},
-                      ControlCase{"right at col 80 of row 24 stays", 24, 80, 28, 24, 80},
-                      ControlCase{"up", 5, 10, 30, 4, 10},
-                      ControlCase{"up on row 1 stays", 1, 10, 30, 1, 10},
-                      ControlCase{"up on row 25 stays", 25, 10, 30, 25, 10},
-                      ControlCase{"down", 5, 10, 31, 6, 10},
-                      ControlCase{"down on row 24 stays", 24, 10, 31, 24, 10},
-                      ControlCase{"line feed", 5, 10, 10, 6, 1},
-                      ControlCase{"carriage return", 5, 10, 13, 6, 1}));
+    ::testing::Values(
+        ControlCase{.name = "left at row 1 col 1 stays",
+                    .row = 1,
+                    .column = 1,
+                    .ch = 29,
+                    .wantRow = 1,
+                    .wantColumn = 1},
+        ControlCase{.name = "left at col 1 wraps up",
+                    .row = 5,
+                    .column = 1,
+                    .ch = 29,
+                    .wantRow = 4,
+                    .wantColumn = 80},
+        ControlCase{.name = "left at row 25 col 1 stays",
+                    .row = 25,
+                    .column = 1,
+                    .ch = 29,
+                    .wantRow = 25,
+                    .wantColumn = 1},
+        ControlCase{
+            .name = "left", .row = 5, .column = 10, .ch = 29, .wantRow = 5, .wantColumn = 9},
+        ControlCase{
+            .name = "right", .row = 5, .column = 10, .ch = 28, .wantRow = 5, .wantColumn = 11},
+        ControlCase{.name = "right at col 80 wraps",
+                    .row = 5,
+                    .column = 80,
+                    .ch = 28,
+                    .wantRow = 6,
+                    .wantColumn = 1},
+        ControlCase{.name = "right at col 80 of row 24 stays",
+                    .row = 24,
+                    .column = 80,
+                    .ch = 28,
+                    .wantRow = 24,
+                    .wantColumn = 80},
+        ControlCase{.name = "up", .row = 5, .column = 10, .ch = 30, .wantRow = 4, .wantColumn = 10},
+        ControlCase{.name = "up on row 1 stays",
+                    .row = 1,
+                    .column = 10,
+                    .ch = 30,
+                    .wantRow = 1,
+                    .wantColumn = 10},
+        ControlCase{.name = "up on row 25 stays",
+                    .row = 25,
+                    .column = 10,
+                    .ch = 30,
+                    .wantRow = 25,
+                    .wantColumn = 10},
+        ControlCase{
+            .name = "down", .row = 5, .column = 10, .ch = 31, .wantRow = 6, .wantColumn = 10},
+        ControlCase{.name = "down on row 24 stays",
+                    .row = 24,
+                    .column = 10,
+                    .ch = 31,
+                    .wantRow = 24,
+                    .wantColumn = 10},
+        ControlCase{
+            .name = "line feed", .row = 5, .column = 10, .ch = 10, .wantRow = 6, .wantColumn = 1},
+        ControlCase{.name = "carriage return",
+                    .row = 5,
+                    .column = 10,
+                    .ch = 13,
+                    .wantRow = 6,
+                    .wantColumn = 1}),
+    testing_support::ByName{});
 
 // After a character in column 80 the cursor waits past the end of its row:
 // it reports column 1 of the next row, and a control character acts from
@@ -153,6 +232,10 @@ struct PastEndCase {
   int nextRow, nextColumn;  // where the following character lands
   bool scrolled;
 };
+
+void PrintTo(const PastEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PastTheEnd : public ::testing::TestWithParam<PastEndCase> {};
 
@@ -171,18 +254,88 @@ TEST_P(PastTheEnd, ControlCharacterAfterAFullRow) {
   EXPECT_EQ(screen.CellAt(c.nextRow, c.nextColumn).ch, 'n') << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PastTheEnd,
-    ::testing::Values(PastEndCase{"bell", 10, 7, 11, 1, 11, 1, false},
-                      PastEndCase{"line end", 10, 13, 11, 1, 11, 1, false},
-                      PastEndCase{"left goes back to column 80", 10, 29, 10, 80, 10, 80, false},
-                      PastEndCase{"right", 10, 28, 11, 1, 11, 1, false},
-                      PastEndCase{"up", 10, 30, 10, 1, 10, 1, false},
-                      PastEndCase{"down", 10, 31, 12, 1, 12, 1, false},
-                      PastEndCase{"line end on row 24 scrolls", 24, 10, 24, 1, 24, 1, true},
-                      PastEndCase{"up on row 24", 24, 30, 24, 1, 24, 1, false},
-                      PastEndCase{"left on row 25", 25, 29, 25, 80, 25, 80, false},
-                      PastEndCase{"up on row 25 stays", 25, 30, 24, 1, 24, 1, true}));
+INSTANTIATE_TEST_SUITE_P(Table, PastTheEnd,
+                         ::testing::Values(PastEndCase{.name = "bell",
+                                                       .row = 10,
+                                                       .ch = 7,
+                                                       .wantRow = 11,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 11,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "line end",
+                                                       .row = 10,
+                                                       .ch = 13,
+                                                       .wantRow = 11,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 11,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "left goes back to column 80",
+                                                       .row = 10,
+                                                       .ch = 29,
+                                                       .wantRow = 10,
+                                                       .wantColumn = 80,
+                                                       .nextRow = 10,
+                                                       .nextColumn = 80,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "right",
+                                                       .row = 10,
+                                                       .ch = 28,
+                                                       .wantRow = 11,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 11,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "up",
+                                                       .row = 10,
+                                                       .ch = 30,
+                                                       .wantRow = 10,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 10,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "down",
+                                                       .row = 10,
+                                                       .ch = 31,
+                                                       .wantRow = 12,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 12,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "line end on row 24 scrolls",
+                                                       .row = 24,
+                                                       .ch = 10,
+                                                       .wantRow = 24,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 24,
+                                                       .nextColumn = 1,
+                                                       .scrolled = true},
+                                           PastEndCase{.name = "up on row 24",
+                                                       .row = 24,
+                                                       .ch = 30,
+                                                       .wantRow = 24,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 24,
+                                                       .nextColumn = 1,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "left on row 25",
+                                                       .row = 25,
+                                                       .ch = 29,
+                                                       .wantRow = 25,
+                                                       .wantColumn = 80,
+                                                       .nextRow = 25,
+                                                       .nextColumn = 80,
+                                                       .scrolled = false},
+                                           PastEndCase{.name = "up on row 25 stays",
+                                                       .row = 25,
+                                                       .ch = 30,
+                                                       .wantRow = 24,
+                                                       .wantColumn = 1,
+                                                       .nextRow = 24,
+                                                       .nextColumn = 1,
+                                                       .scrolled = true}),
+                         testing_support::ByName{});
 
 TEST(Screen, BellRingsWithoutMovingAndControlCharactersAreNotShown) {
   Screen screen;

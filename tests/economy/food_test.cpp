@@ -54,7 +54,10 @@ struct HarvestCase {
 
 // The rule reads no game, so it cannot draw.
 TEST(ComputeHarvest, FollowsLandAgricultureAndWeather) {
-  const HarvestCase cases[] = {{10000, 100, 80}, {5000, 150, 5}, {12345, 87.5, 98}, {0, 100, 80}};
+  const HarvestCase cases[] = {{.land = 10000, .agriculture = 100, .weather = 80},
+                               {.land = 5000, .agriculture = 150, .weather = 5},
+                               {.land = 12345, .agriculture = 87.5, .weather = 98},
+                               {.land = 0, .agriculture = 100, .weather = 80}};
   for (const HarvestCase& c : cases) {
     const double expected =
         c.land * 220 * std::pow(2.0, c.agriculture / 100) * (c.weather + 15) / 100.0;
@@ -281,20 +284,20 @@ struct DistributionCase {
   double reserve;
   float population;
   const char* amount;
-  bool accepted;
-  bool releaseMore;
+  bool accepted = false;
+  bool releaseMore = false;
 };
 
 TEST(FoodDistribution, AcceptsFromTheSmallerHalfUpToTheWholeReserve) {
   const DistributionCase cases[] = {
-      {100000, 1000000, "50000", true, false},
-      {100000, 1000000, "100000", true, false},
-      {100000, 1000000, "49999", false, true},
-      {100000, 1000000, "100001", false, false},
-      {3000000, 1000000, "500000", true, false},
-      {3000000, 1000000, "499999", false, true},
-      {0, 1000000, "0", true, false},
-      {0, 1000000, "1", false, false},
+      {.reserve = 100000, .population = 1000000, .amount = "50000", .accepted = true},
+      {.reserve = 100000, .population = 1000000, .amount = "100000", .accepted = true},
+      {.reserve = 100000, .population = 1000000, .amount = "49999", .releaseMore = true},
+      {.reserve = 100000, .population = 1000000, .amount = "100001"},
+      {.reserve = 3000000, .population = 1000000, .amount = "500000", .accepted = true},
+      {.reserve = 3000000, .population = 1000000, .amount = "499999", .releaseMore = true},
+      {.reserve = 0, .population = 1000000, .amount = "0", .accepted = true},
+      {.reserve = 0, .population = 1000000, .amount = "1"},
   };
   for (const DistributionCase& c : cases) {
     DistributionGame d(c.reserve, c.population);

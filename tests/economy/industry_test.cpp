@@ -101,14 +101,14 @@ TEST(AdjustIndustryConditions, HighTaxesPullTheConditionsDown) {
     std::initializer_list<double> divisors;  // in the order they act
   };
   const Case cases[] = {
-      {{41, 41, 41, 41}, {1, 1, 1, 1}, {}},
-      {{60, 60, 60, 60}, {8, 8, 8, 8}, {124, 124, 124, 124}},
-      {{40, 49, 10, 15}, {1, 8, 1, 1}, {102}},
-      {{45, 30, 10, 15}, {1, 8, 8, 8}, {108}},
-      {{45, 30, 10, 15}, {8, 1, 1, 1}, {}},
-      {{42.5, 30, 10, 43.5}, {1, 1, 1, 1}, {104, 104}},
-      {{41.5, 30, 10, 15}, {1, 1, 1, 1}, {}},
-      {{60, 20, 20, 60}, {3, 8, 8, 7}, {134, 126}},
+      {.rates = {41, 41, 41, 41}, .draws = {1, 1, 1, 1}, .divisors = {}},
+      {.rates = {60, 60, 60, 60}, .draws = {8, 8, 8, 8}, .divisors = {124, 124, 124, 124}},
+      {.rates = {40, 49, 10, 15}, .draws = {1, 8, 1, 1}, .divisors = {102}},
+      {.rates = {45, 30, 10, 15}, .draws = {1, 8, 8, 8}, .divisors = {108}},
+      {.rates = {45, 30, 10, 15}, .draws = {8, 1, 1, 1}, .divisors = {}},
+      {.rates = {42.5, 30, 10, 43.5}, .draws = {1, 1, 1, 1}, .divisors = {104, 104}},
+      {.rates = {41.5, 30, 10, 15}, .draws = {1, 1, 1, 1}, .divisors = {}},
+      {.rates = {60, 20, 20, 60}, .draws = {3, 8, 8, 7}, .divisors = {134, 126}},
   };
   for (const Case& c : cases) {
     IndustryGame s;

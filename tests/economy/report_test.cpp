@@ -8,6 +8,7 @@
 #include "console/picture.hpp"
 #include "economy/economy.hpp"
 #include "platform/scripted.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -133,12 +134,17 @@ TEST_F(Report, PageOnePromptLeavesTheTotalVisible) {
                                     Money(t.game.turn.Treasury));
 }
 
+// The starting industries, a fed people and full services unless a case says otherwise.
 struct EarningsCase {
   const char* name;
-  double defense, agriculture, other;
-  double foodRatio, services;
-  double foodFactor, servicesFactor;
+  double defense = 100, agriculture = 100, other = 100;
+  double foodRatio = 1, services = 100;
+  double foodFactor = 1, servicesFactor = 1;
 };
+
+void PrintTo(const EarningsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReportEarnings : public ::testing::TestWithParam<EarningsCase>, protected ReportGame {};
 
@@ -168,20 +174,26 @@ TEST_P(ReportEarnings, ScaleTheIncomeTax) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportEarnings,
     ::testing::Values(
-        EarningsCase{"Starting", 100, 100, 100, 1, 100, 1, 1},
-        EarningsCase{"Industries", 64, 81, 50, 1, 100, 1, 1},
-        EarningsCase{"HungryPeople", 100, 100, 100, 0.64, 100, std::sqrt(double{0.64f}), 1},
-        EarningsCase{"FedAtTheSingleThreshold", 100, 100, 100, 0.9, 100, 1, 1},
-        EarningsCase{"FedJustBelow", 100, 100, 100, 0.89, 100, std::sqrt(double{0.89f}), 1},
-        EarningsCase{"PoorServices", 100, 100, 100, 1, 50, 1, 0.5},
-        EarningsCase{"GoodServicesAddNothing", 100, 100, 100, 1, 150, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+        EarningsCase{.name = "Starting"},
+        EarningsCase{.name = "Industries", .defense = 64, .agriculture = 81, .other = 50},
+        EarningsCase{
+            .name = "HungryPeople", .foodRatio = 0.64, .foodFactor = std::sqrt(double{0.64f})},
+        EarningsCase{.name = "FedAtTheSingleThreshold", .foodRatio = 0.9},
+        EarningsCase{
+            .name = "FedJustBelow", .foodRatio = 0.89, .foodFactor = std::sqrt(double{0.89f})},
+        EarningsCase{.name = "PoorServices", .services = 50, .servicesFactor = 0.5},
+        EarningsCase{.name = "GoodServicesAddNothing", .services = 150}),
+    testing_support::ByName{});
 
 struct SubsidyCase {
   const char* name;
   void (*change)(ReportGame&);
   bool paid;
 };
+
+void PrintTo(const SubsidyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReportSubsidy : public ::testing::TestWithParam<SubsidyCase>, protected ReportGame {};
 
@@ -210,19 +222,31 @@ TEST_P(ReportSubsidy, IsPaidOnlyWhenEveryConditionHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportSubsidy,
     ::testing::Values(
-        SubsidyCase{"AllHold", [](ReportGame&) {}, true},
-        SubsidyCase{"OptionOff", [](ReportGame& g) { g.t.game.state.SubsidiesOption = 0; }, false},
-        SubsidyCase{"Land", [](ReportGame& g) { g.Cell(Land) = 5000; }, false},
-        SubsidyCase{"Gnp", [](ReportGame& g) { g.Cell(GnpPerCapita) = 7500; }, false},
-        SubsidyCase{"Army", [](ReportGame& g) { g.Cell(ArmyUnits) = 100; }, false},
-        SubsidyCase{"Population", [](ReportGame& g) { g.Cell(Population) = 800000; }, false},
-        SubsidyCase{"Taxes",
-                    [](ReportGame& g) {
-                      for (int k = 0; k < 4; ++k) g.Cell(game::TaxField(k)) = 30;
-                    },
-                    false},
-        SubsidyCase{"NoCredit", [](ReportGame& g) { g.Cell(CreditRating) = 0; }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+        SubsidyCase{.name = "AllHold", .change = [](ReportGame&) {}, .paid = true},
+        SubsidyCase{.name = "OptionOff",
+                    .change = [](ReportGame& g) { g.t.game.state.SubsidiesOption = 0; },
+                    .paid = false},
+        SubsidyCase{
+            .name = "Land", .change = [](ReportGame& g) { g.Cell(Land) = 5000; }, .paid = false},
+        SubsidyCase{.name = "Gnp",
+                    .change = [](ReportGame& g) { g.Cell(GnpPerCapita) = 7500; },
+                    .paid = false},
+        SubsidyCase{.name = "Army",
+                    .change = [](ReportGame& g) { g.Cell(ArmyUnits) = 100; },
+                    .paid = false},
+        SubsidyCase{.name = "Population",
+                    .change = [](ReportGame& g) { g.Cell(Population) = 800000; },
+                    .paid = false},
+        SubsidyCase{.name = "Taxes",
+                    .change =
+                        [](ReportGame& g) {
+                          for (int k = 0; k < 4; ++k) g.Cell(game::TaxField(k)) = 30;
+                        },
+                    .paid = false},
+        SubsidyCase{.name = "NoCredit",
+                    .change = [](ReportGame& g) { g.Cell(CreditRating) = 0; },
+                    .paid = false}),
+    testing_support::ByName{});
 
 struct CreditTermsCase {
   double rating;
@@ -230,6 +254,10 @@ struct CreditTermsCase {
   double foodPrice;
   double foodUnits;
 };
+
+void PrintTo(const CreditTermsCase& c, std::ostream* os) {
+  *os << "credit rating " << c.rating;
+}
 
 class ReportCreditTerms : public ::testing::TestWithParam<CreditTermsCase>, protected ReportGame {};
 
@@ -246,15 +274,18 @@ TEST_P(ReportCreditTerms, SetTheLoanRateAndTheWorldMarketOffer) {
   EXPECT_EQ(t.Cell(0, FoodOfferUnits), c.foodUnits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReportCreditTerms,
-                         ::testing::Values(CreditTermsCase{100, 24, 105, 50000700},
-                                           CreditTermsCase{95, 9 + 110.0 / 7, 120, 50000700},
-                                           CreditTermsCase{205, 9, 60, 50000700},
-                                           CreditTermsCase{240, 9, 60, 50000700},
-                                           CreditTermsCase{0, 33, 405, 0}),
-                         [](const auto& info) {
-                           return "Rating" + std::to_string(static_cast<int>(info.param.rating));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportCreditTerms,
+    ::testing::Values(
+        CreditTermsCase{.rating = 100, .loanRate = 24, .foodPrice = 105, .foodUnits = 50000700},
+        CreditTermsCase{
+            .rating = 95, .loanRate = 9 + 110.0 / 7, .foodPrice = 120, .foodUnits = 50000700},
+        CreditTermsCase{.rating = 205, .loanRate = 9, .foodPrice = 60, .foodUnits = 50000700},
+        CreditTermsCase{.rating = 240, .loanRate = 9, .foodPrice = 60, .foodUnits = 50000700},
+        CreditTermsCase{.rating = 0, .loanRate = 33, .foodPrice = 405, .foodUnits = 0}),
+    [](const auto& info) {
+      return "Rating" + std::to_string(static_cast<int>(info.param.rating));
+    });
 
 // GNP 7,000 makes the emigrants fractional: the floor comes before the factor.
 TEST_F(Report, PageTwoShowsThePopulationMovements) {
@@ -387,6 +418,10 @@ struct CreditCase {
   enum { Formula, Ceiling, Negative, Zero } result;
 };
 
+void PrintTo(const CreditCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ReportCredit : public ::testing::TestWithParam<CreditCase>, protected ReportGame {};
 
 TEST_P(ReportCredit, MovesTheRatingOnByAYear) {
@@ -419,12 +454,15 @@ TEST_P(ReportCredit, MovesTheRatingOnByAYear) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportCredit,
-    ::testing::Values(CreditCase{"Formula", 100, 7500, CreditCase::Formula},
-                      CreditCase{"Ceiling", 300, 7500, CreditCase::Ceiling},
-                      CreditCase{"DrivenNegative", 1, 1500, CreditCase::Negative},
-                      CreditCase{"ZeroStays", 0, 7500, CreditCase::Zero},
-                      CreditCase{"NegativeBecomesZero", -5, 7500, CreditCase::Zero}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        CreditCase{.name = "Formula", .rating = 100, .gnp = 7500, .result = CreditCase::Formula},
+        CreditCase{.name = "Ceiling", .rating = 300, .gnp = 7500, .result = CreditCase::Ceiling},
+        CreditCase{
+            .name = "DrivenNegative", .rating = 1, .gnp = 1500, .result = CreditCase::Negative},
+        CreditCase{.name = "ZeroStays", .rating = 0, .gnp = 7500, .result = CreditCase::Zero},
+        CreditCase{
+            .name = "NegativeBecomesZero", .rating = -5, .gnp = 7500, .result = CreditCase::Zero}),
+    testing_support::ByName{});
 
 // At GNP 7,500, sales tax 10, corporate tax 30 and technology 100 the growth
 // is exactly 1: other industry and agriculture (weather 80) stay at 100.

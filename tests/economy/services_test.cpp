@@ -77,23 +77,23 @@ struct SpendingCase {
   float treasury;
   float population;
   const char* keys;
-  bool accepted;
-  bool message;
+  bool accepted = false;
+  bool message = false;
 };
 
 // Minimum 50,000,000 with 100,000 people, 875,000,000 with 1,750,000. The
 // amounts just below the least are ones single precision holds exactly.
 TEST(ServicesLimits, LeastIsTheSmallerHalfAndMostTheTreasury) {
   const SpendingCase cases[] = {
-      {100000000, 100000, "25000000\r", true, false},
-      {100000000, 100000, "24999998\r", false, true},
-      {100000000, 100000, "100000000\r", true, false},
-      {100000000, 100000, "100000009\r", false, false},
-      {100000000, 1750000, "50000000\r", true, false},
-      {100000000, 1750000, "49999996\r", false, true},
-      {100000000, 1750000, "\r\r", false, false},
-      {0, 1750000, "0\r", true, false},
-      {0, 1750000, "1\r", false, false},
+      {.treasury = 100000000, .population = 100000, .keys = "25000000\r", .accepted = true},
+      {.treasury = 100000000, .population = 100000, .keys = "24999998\r", .message = true},
+      {.treasury = 100000000, .population = 100000, .keys = "100000000\r", .accepted = true},
+      {.treasury = 100000000, .population = 100000, .keys = "100000009\r"},
+      {.treasury = 100000000, .population = 1750000, .keys = "50000000\r", .accepted = true},
+      {.treasury = 100000000, .population = 1750000, .keys = "49999996\r", .message = true},
+      {.treasury = 100000000, .population = 1750000, .keys = "\r\r"},
+      {.treasury = 0, .population = 1750000, .keys = "0\r", .accepted = true},
+      {.treasury = 0, .population = 1750000, .keys = "1\r"},
   };
   for (const SpendingCase& c : cases) {
     ServicesGame s;
@@ -128,8 +128,11 @@ TEST(ApplyServicesSpending, MovesQualityHalfwayAndPays) {
     float quality;
     float expected;
   };
-  const Case cases[] = {
-      {1000, 100, 100}, {4000, 100, 150}, {250, 100, 75}, {1000, 40, 70}, {0, 80, 40}};
+  const Case cases[] = {{.amount = 1000, .quality = 100, .expected = 100},
+                        {.amount = 4000, .quality = 100, .expected = 150},
+                        {.amount = 250, .quality = 100, .expected = 75},
+                        {.amount = 1000, .quality = 40, .expected = 70},
+                        {.amount = 0, .quality = 80, .expected = 40}};
   for (const Case& c : cases) {
     testing_support::TestGame t(1, 1);
     t.game.turn.ServicesQuality = c.quality;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "economy/economy.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -79,9 +80,14 @@ TEST_F(TaxScreen, ChoiceZeroOrEnterAloneLeavesWithTheRatesKept) {
 }
 
 struct RateCase {
+  const char* name;
   const char* keys;
   std::array<double, 4> rates;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TaxRateEntry : public TaxScreen, public ::testing::WithParamInterface<RateCase> {};
 
@@ -92,12 +98,19 @@ TEST_P(TaxRateEntry, StoresTheAcceptedRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaxRateEntry,
-    ::testing::Values(RateCase{"2\r60\r0\r", {40, 60, 10, 15}},        // the highest rate
-                      RateCase{"4\r61\r99\r7\r\r", {40, 30, 10, 7}},   // refused until allowed
-                      RateCase{"3\r\r\r", {40, 30, 0, 15}},            // Enter alone is 0
-                      RateCase{"1\r5\r1\r55\r\r", {55, 30, 10, 15}},   // the last value counts
-                      RateCase{"9\r5\r1\r12\r0\r", {12, 30, 10, 15}},  // 9 and 5 ask again
-                      RateCase{"1\r25\r2\r26\r3\r27\r4\r28\r\r", {25, 26, 27, 28}}));
+    ::testing::Values(
+        RateCase{.name = "the highest rate", .keys = "2\r60\r0\r", .rates = {40, 60, 10, 15}},
+        RateCase{
+            .name = "refused until allowed", .keys = "4\r61\r99\r7\r\r", .rates = {40, 30, 10, 7}},
+        RateCase{.name = "Enter alone is 0", .keys = "3\r\r\r", .rates = {40, 30, 0, 15}},
+        RateCase{
+            .name = "the last value counts", .keys = "1\r5\r1\r55\r\r", .rates = {55, 30, 10, 15}},
+        RateCase{
+            .name = "9 and 5 ask again", .keys = "9\r5\r1\r12\r0\r", .rates = {12, 30, 10, 15}},
+        RateCase{.name = "every rate",
+                 .keys = "1\r25\r2\r26\r3\r27\r4\r28\r\r",
+                 .rates = {25, 26, 27, 28}}),
+    testing_support::ByName{});
 
 TEST_F(TaxScreen, RateAboveSixtyIsRefusedWithAMessage) {
   PlayUntilWaiting("2\r61\r");

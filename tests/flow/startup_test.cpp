@@ -10,6 +10,7 @@
 #include "console/screen.hpp"
 #include "flow/cycle.hpp"
 #include "platform/scripted.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -125,10 +126,15 @@ TEST_F(Startup, YesTwiceHandsOverToTheLoaderWithTablesForNine) {
 }
 
 struct CustomizeStop {
+  const char* name;
   const char* keys;
   const char* row3;
   const char* row4;
 };
+
+void PrintTo(const CustomizeStop& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CustomizeSteps : public Startup, public ::testing::WithParamInterface<CustomizeStop> {};
 
@@ -142,12 +148,20 @@ TEST_P(CustomizeSteps, EachQuestionClearsRowsThreeAndFour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, CustomizeSteps,
-    ::testing::Values(CustomizeStop{"\rn\ry\r", "Would you like Struggling Countries to be given",
-                                    "Financial Assistance (Subsidies) by the World Market ?"},
-                      CustomizeStop{"\rn\ry\ry\r",
-                                    "Would you like to have a Single Page Battle Report ?", ""},
-                      CustomizeStop{"\rn\ry\ry\rn\r",
-                                    "Would you like to Engage the >Double Check< Feature ?", ""}));
+    ::testing::Values(
+        CustomizeStop{.name = "Subsidies",
+                      .keys = "\rn\ry\r",
+                      .row3 = "Would you like Struggling Countries to be given",
+                      .row4 = "Financial Assistance (Subsidies) by the World Market ?"},
+        CustomizeStop{.name = "SinglePageBattleReport",
+                      .keys = "\rn\ry\ry\r",
+                      .row3 = "Would you like to have a Single Page Battle Report ?",
+                      .row4 = ""},
+        CustomizeStop{.name = "DoubleCheck",
+                      .keys = "\rn\ry\ry\rn\r",
+                      .row3 = "Would you like to Engage the >Double Check< Feature ?",
+                      .row4 = ""}),
+    testing_support::ByName{});
 
 TEST_F(Startup, CustomizeSetsTheOptionsAndCoversItsLabel) {
   platform.Type("\rn\ry\ry\rn\ry\r");
@@ -264,11 +278,21 @@ TEST_F(Startup, AKeyCutsTheMaximumMessageShortAndReachesTheField) {
   EXPECT_EQ(game.state.CountryCount, 5);
 }
 
-class TooFewCountries : public Startup, public ::testing::WithParamInterface<const char*> {};
+// Human and computer counts that make fewer than two countries.
+struct TooFewCase {
+  const char* name;
+  const char* keys;
+};
+
+void PrintTo(const TooFewCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TooFewCountries : public Startup, public ::testing::WithParamInterface<TooFewCase> {};
 
 TEST_P(TooFewCountries, AskTheHumanQuestionAgain) {
   ToTheCounts();
-  platform.Type(GetParam());
+  platform.Type(GetParam().keys);
   platform.Type("2\r0\rAnn\rBob\r");
   ASSERT_TRUE(Run());
   EXPECT_TRUE(WasShown(5, 1, "You Must Have at Least 2 Countries !"));
@@ -278,7 +302,11 @@ TEST_P(TooFewCountries, AskTheHumanQuestionAgain) {
   EXPECT_EQ(game.state.CountryCount, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, TooFewCountries, ::testing::Values("1\r0\r", "0\r1\r", "0\r0\r"));
+INSTANTIATE_TEST_SUITE_P(Startup, TooFewCountries,
+                         ::testing::Values(TooFewCase{.name = "OneHumanAlone", .keys = "1\r0\r"},
+                                           TooFewCase{.name = "OneComputerAlone", .keys = "0\r1\r"},
+                                           TooFewCase{.name = "NoCountries", .keys = "0\r0\r"}),
+                         testing_support::ByName{});
 
 TEST_F(Startup, TrapAtAPromptLeavesTheNextEchoOnRowTwenty) {
   ToTheCounts();

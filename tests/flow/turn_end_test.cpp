@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "flow/cycle.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -86,10 +87,15 @@ TEST(EndCountryTurn, GnpFollowsTheEconomyFactor) {
 }
 
 struct OfferCase {
+  const char* name;
   double price;
   int draw;
   bool bought;
 };
+
+void PrintTo(const OfferCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FoodOffer : public ::testing::TestWithParam<OfferCase> {};
 
@@ -114,10 +120,16 @@ TEST_P(FoodOffer, IsBoughtWhenBelow45PlusTheDraw) {
   EXPECT_EQ(t.Cell(1, FoodOfferPrice), c.price);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndCountryTurn, FoodOffer,
-                         ::testing::Values(OfferCase{45, 1, true}, OfferCase{59, 15, true},
-                                           OfferCase{60, 15, false}, OfferCase{50, 5, false},
-                                           OfferCase{50, 6, true}, OfferCase{12.5, 1, true}));
+INSTANTIATE_TEST_SUITE_P(
+    EndCountryTurn, FoodOffer,
+    ::testing::Values(
+        OfferCase{.name = "OneBelowTheLowestLimit", .price = 45, .draw = 1, .bought = true},
+        OfferCase{.name = "OneBelowTheHighestLimit", .price = 59, .draw = 15, .bought = true},
+        OfferCase{.name = "AtTheHighestLimit", .price = 60, .draw = 15, .bought = false},
+        OfferCase{.name = "AtTheDrawnLimit", .price = 50, .draw = 5, .bought = false},
+        OfferCase{.name = "OneBelowTheDrawnLimit", .price = 50, .draw = 6, .bought = true},
+        OfferCase{.name = "FractionalPrice", .price = 12.5, .draw = 1, .bought = true}),
+    testing_support::ByName{});
 
 TEST(StoreTurnValues, WritesTheEightWorkingValuesToTheCurrentRowOnly) {
   TestGame t(2, 0);

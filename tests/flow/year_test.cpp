@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/cycle.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -82,9 +83,14 @@ TEST(OpenYear, WeatherDrawsAreNested) {
 }
 
 struct WeatherCase {
+  const char* name;
   int a, b, c, d;
   int expected;
 };
+
+void PrintTo(const WeatherCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Weather : public ::testing::TestWithParam<WeatherCase> {};
 
@@ -97,16 +103,24 @@ TEST_P(Weather, IsHundredLessTheThirdAndFourthDraws) {
   EXPECT_EQ(t.game.state.WeatherQuality, w.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenYear, Weather,
-                         ::testing::Values(WeatherCase{70, 70, 70, 25, 5},
-                                           WeatherCase{1, 1, 1, 1, 98},
-                                           WeatherCase{40, 12, 3, 10, 87}));
+INSTANTIATE_TEST_SUITE_P(
+    OpenYear, Weather,
+    ::testing::Values(
+        WeatherCase{.name = "Worst", .a = 70, .b = 70, .c = 70, .d = 25, .expected = 5},
+        WeatherCase{.name = "Best", .a = 1, .b = 1, .c = 1, .d = 1, .expected = 98},
+        WeatherCase{.name = "Nested", .a = 40, .b = 12, .c = 3, .d = 10, .expected = 87}),
+    testing_support::ByName{});
 
 struct NoOfferCase {
+  const char* name;
   int weather;
   int draw;
   int expected;
 };
+
+void PrintTo(const NoOfferCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FoodPriceWithoutOffers : public ::testing::TestWithParam<NoOfferCase> {};
 
@@ -120,10 +134,15 @@ TEST_P(FoodPriceWithoutOffers, IsTheBasePriceFromOneDraw) {
   EXPECT_EQ(t.game.random.draws - before, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(ComputeWorldFoodPrice, FoodPriceWithoutOffers,
-                         ::testing::Values(NoOfferCase{98, 1, 49}, NoOfferCase{98, 5, 53},
-                                           NoOfferCase{5, 1, 68}, NoOfferCase{5, 5, 72},
-                                           NoOfferCase{80, 3, 55}));
+INSTANTIATE_TEST_SUITE_P(
+    ComputeWorldFoodPrice, FoodPriceWithoutOffers,
+    ::testing::Values(
+        NoOfferCase{.name = "GoodWeatherLowDraw", .weather = 98, .draw = 1, .expected = 49},
+        NoOfferCase{.name = "GoodWeatherHighDraw", .weather = 98, .draw = 5, .expected = 53},
+        NoOfferCase{.name = "BadWeatherLowDraw", .weather = 5, .draw = 1, .expected = 68},
+        NoOfferCase{.name = "BadWeatherHighDraw", .weather = 5, .draw = 5, .expected = 72},
+        NoOfferCase{.name = "TheStartingWeather", .weather = 80, .draw = 3, .expected = 55}),
+    testing_support::ByName{});
 
 struct Offer {
   int row;
@@ -139,6 +158,10 @@ struct OfferCase {
   int expected;
   int drawsUsed;
 };
+
+void PrintTo(const OfferCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FoodPriceWithOffers : public ::testing::TestWithParam<OfferCase> {};
 
@@ -160,13 +183,38 @@ TEST_P(FoodPriceWithOffers, WeighsTheOffersAgainstTheNotionalOffer) {
 // Half to even: base 50; (51 x 10^8 + 50 x 10^8) / (2 x 10^8) = 50.5, + 2 = 52.5.
 INSTANTIATE_TEST_SUITE_P(
     ComputeWorldFoodPrice, FoodPriceWithOffers,
-    ::testing::Values(
-        OfferCase{"Weighted", 80, {{1, 2000000, 200}, {2, 1000000, 80}}, {2, 4}, 61, 2},
-        OfferCase{"HalfToEven", 95, {{3, 100000000, 51}}, {1, 2}, 52, 2},
-        OfferCase{"CappedAt999", 80, {{1, 1000000000, 100000}}, {3, 3}, 999, 2},
-        OfferCase{"WorldMarketOfferNotCounted", 80, {{0, 500000000, 900}}, {3}, 55, 1},
-        OfferCase{"PriceWithoutUnitsNotCounted", 80, {{2, 0, 500}}, {3}, 55, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OfferCase{.name = "Weighted",
+                                .weather = 80,
+                                .offers = {{.row = 1, .units = 2000000, .price = 200},
+                                           {.row = 2, .units = 1000000, .price = 80}},
+                                .draws = {2, 4},
+                                .expected = 61,
+                                .drawsUsed = 2},
+                      OfferCase{.name = "HalfToEven",
+                                .weather = 95,
+                                .offers = {{.row = 3, .units = 100000000, .price = 51}},
+                                .draws = {1, 2},
+                                .expected = 52,
+                                .drawsUsed = 2},
+                      OfferCase{.name = "CappedAt999",
+                                .weather = 80,
+                                .offers = {{.row = 1, .units = 1000000000, .price = 100000}},
+                                .draws = {3, 3},
+                                .expected = 999,
+                                .drawsUsed = 2},
+                      OfferCase{.name = "WorldMarketOfferNotCounted",
+                                .weather = 80,
+                                .offers = {{.row = 0, .units = 500000000, .price = 900}},
+                                .draws = {3},
+                                .expected = 55,
+                                .drawsUsed = 1},
+                      OfferCase{.name = "PriceWithoutUnitsNotCounted",
+                                .weather = 80,
+                                .offers = {{.row = 2, .units = 0, .price = 500}},
+                                .draws = {3},
+                                .expected = 55,
+                                .drawsUsed = 1}),
+    testing_support::ByName{});
 
 TEST(ShuffleTurnOrder, TwoCountriesMakeFourExchanges) {
   struct Case {
