@@ -68,8 +68,10 @@ TEST_F(AttackOrders, BadWeatherStopsAllOrders) {
     int draw;
     bool orders;
   };
-  for (const Case c :
-       {Case{60, 1, false}, Case{64, 5, false}, Case{65, 5, true}, Case{61, 1, true}}) {
+  for (const Case c : {Case{.weather = 60, .draw = 1, .orders = false},
+                       Case{.weather = 64, .draw = 5, .orders = false},
+                       Case{.weather = 65, .draw = 5, .orders = true},
+                       Case{.weather = 61, .draw = 1, .orders = true}}) {
     SetUp();
     t.game.state.Year = 1;
     t.game.state.WeatherQuality = c.weather;
@@ -85,11 +87,17 @@ TEST_F(AttackOrders, ArmySizeReviewsTheTurnStrategy) {
   struct Case {
     int strategy;
     float units;
-    int s, a;
+    int strategyAfter, aggressiveAfter;
   };
   const Case cases[] = {
-      {0, 551, 1, 1},  {0, 550, 0, 0},  {-1, 1000, -1, 0}, {5, 600, 1, 1},
-      {-2, 600, 1, 1}, {1, 199, -1, 0}, {1, 200, 1, 1},    {7, 100, 7, 0},
+      {.strategy = 0, .units = 551, .strategyAfter = 1, .aggressiveAfter = 1},
+      {.strategy = 0, .units = 550, .strategyAfter = 0, .aggressiveAfter = 0},
+      {.strategy = -1, .units = 1000, .strategyAfter = -1, .aggressiveAfter = 0},
+      {.strategy = 5, .units = 600, .strategyAfter = 1, .aggressiveAfter = 1},
+      {.strategy = -2, .units = 600, .strategyAfter = 1, .aggressiveAfter = 1},
+      {.strategy = 1, .units = 199, .strategyAfter = -1, .aggressiveAfter = 0},
+      {.strategy = 1, .units = 200, .strategyAfter = 1, .aggressiveAfter = 1},
+      {.strategy = 7, .units = 100, .strategyAfter = 7, .aggressiveAfter = 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -97,8 +105,8 @@ TEST_F(AttackOrders, ArmySizeReviewsTheTurnStrategy) {
     t.game.turn.ArmyUnits = c.units;
     t.Draws({5, 100, kMe});
     Orders({c.strategy, c.strategy == 1 ? 1 : 0});
-    EXPECT_EQ(plan_.strategy, c.s) << c.strategy << " with " << c.units;
-    EXPECT_EQ(plan_.aggressive, c.a) << c.strategy << " with " << c.units;
+    EXPECT_EQ(plan_.strategy, c.strategyAfter) << c.strategy << " with " << c.units;
+    EXPECT_EQ(plan_.aggressive, c.aggressiveAfter) << c.strategy << " with " << c.units;
   }
 }
 
@@ -107,15 +115,32 @@ TEST_F(AttackOrders, FirstYearGivesAtMostOneRandomOrder) {
     const char* name;
     int aggressive;
     double free;
-    double targetEliminated;
+    double targetEliminated = game::kInTheGame;
     int draw;
     double units;
   };
   const Case cases[] = {
-      {"regular", 0, 505, 0, 5, 76},              // 15 % of 505 = 75.75
-      {"aggressive", 1, 505, 0, 5, 177},          // 35 % of 505 = 176.75
-      {"half to even", 0, 30, 0, 5, 4},           // 15 % of 30 = 4.5
-      {"eliminated target", 0, 505, 1, 20, 152},  // 30 % of 505 = 151.5
+      {.name = "regular",
+       .aggressive = 0,
+       .free = 505,
+       .draw = 5,
+       .units = 76},  // 15 % of 505 = 75.75
+      {.name = "aggressive",
+       .aggressive = 1,
+       .free = 505,
+       .draw = 5,
+       .units = 177},  // 35 % of 505 = 176.75
+      {.name = "half to even",
+       .aggressive = 0,
+       .free = 30,
+       .draw = 5,
+       .units = 4},  // 15 % of 30 = 4.5
+      {.name = "eliminated target",
+       .aggressive = 0,
+       .free = 505,
+       .targetEliminated = game::kOutOfTheGame,
+       .draw = 20,
+       .units = 152},  // 30 % of 505 = 151.5
   };
   for (const Case& c : cases) {
     SetUp();
@@ -143,14 +168,28 @@ TEST_F(AttackOrders, StrongestEnemyIsTheStrictlyLargestOtherCountryInTheGame) {
   struct Case {
     const char* name;
     double units1, units3, units4;
-    double eliminated3;
+    double eliminated3 = game::kInTheGame;
     int strongest;
   };
   const Case cases[] = {
-      {"largest", 100, 300, 200, 0, 3},
-      {"tie keeps the lower row", 300, 300, 100, 0, 1},
-      {"destroyed country skipped", 100, 300, 200, 1, 4},
-      {"surrendering country counts", 100, 300, 200, 2, 3},
+      {.name = "largest", .units1 = 100, .units3 = 300, .units4 = 200, .strongest = 3},
+      {.name = "tie keeps the lower row",
+       .units1 = 300,
+       .units3 = 300,
+       .units4 = 100,
+       .strongest = 1},
+      {.name = "destroyed country skipped",
+       .units1 = 100,
+       .units3 = 300,
+       .units4 = 200,
+       .eliminated3 = game::kOutOfTheGame,
+       .strongest = 4},
+      {.name = "surrendering country counts",
+       .units1 = 100,
+       .units3 = 300,
+       .units4 = 200,
+       .eliminated3 = game::kSurrendering,
+       .strongest = 3},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -202,13 +241,19 @@ TEST_F(AttackOrders, OtherwiseARandomCountryIsAttackedWith60Percent) {
     const char* name;
     int strategy;
     int target;
-    double targetEliminated;
+    double targetEliminated = game::kInTheGame;
     double units;
   };
   const Case cases[] = {
-      {"country in the game", 0, 4, 0, 303}, {"itself", 0, kMe, 0, 0},
-      {"surrendering country", 0, 4, 2, 0},  {"defensive never does", -1, 4, 0, 0},
-      {"strategy -2 does", -2, 4, 0, 303},
+      {.name = "country in the game", .strategy = 0, .target = 4, .units = 303},
+      {.name = "itself", .strategy = 0, .target = kMe, .units = 0},
+      {.name = "surrendering country",
+       .strategy = 0,
+       .target = 4,
+       .targetEliminated = game::kSurrendering,
+       .units = 0},
+      {.name = "defensive never does", .strategy = -1, .target = 4, .units = 0},
+      {.name = "strategy -2 does", .strategy = -2, .target = 4, .units = 303},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -225,14 +270,19 @@ TEST_F(AttackOrders, SecondOrderGoesToAFreshTargetWithAShareOfTheRest) {
     const char* name;
     int strategy;
     int target;
-    double targetEliminated;
+    double targetEliminated = game::kInTheGame;
     double units;
   };
   const Case cases[] = {
-      {"regular", 0, 4, 0, 101},         // 50 % of 202
-      {"aggressive", 1, 4, 0, 71},       // 70 % of 101 = 70.7
-      {"already attacked", 0, 3, 0, 0},  // the strongest
-      {"itself", 0, kMe, 0, 0},         {"surrendering country", 0, 4, 2, 0},
+      {.name = "regular", .strategy = 0, .target = 4, .units = 101},         // 50 % of 202
+      {.name = "aggressive", .strategy = 1, .target = 4, .units = 71},       // 70 % of 101 = 70.7
+      {.name = "already attacked", .strategy = 0, .target = 3, .units = 0},  // the strongest
+      {.name = "itself", .strategy = 0, .target = kMe, .units = 0},
+      {.name = "surrendering country",
+       .strategy = 0,
+       .target = 4,
+       .targetEliminated = game::kSurrendering,
+       .units = 0},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -42,8 +42,10 @@ TEST_F(Budget, ShortCountryWithdrawsItsOfferAndBuysBelow150PlusR) {
     int r;
     bool buys;
   };
-  for (const Case c :
-       {Case{154, 5, true}, Case{155, 5, false}, Case{159, 10, true}, Case{160, 10, false}}) {
+  for (const Case c : {Case{.worldPrice = 154, .r = 5, .buys = true},
+                       Case{.worldPrice = 155, .r = 5, .buys = false},
+                       Case{.worldPrice = 159, .r = 10, .buys = true},
+                       Case{.worldPrice = 160, .r = 10, .buys = false}}) {
     TestGame g{1, 2};
     g.StartTurn(kMe);
     g.game.state.WeatherQuality = 85;
@@ -119,7 +121,8 @@ TEST_F(Budget, AggressiveExtraPurchaseNeedsACheapOfferAndMoney) {
     float treasury;
   };
   // At 110 the offer is too dear; 1,750,000,000 is not more than 1,000 per inhabitant.
-  for (const Case c : {Case{110, 2e9f}, Case{100, 1.75e9f}}) {
+  for (const Case c :
+       {Case{.worldPrice = 110, .treasury = 2e9f}, Case{.worldPrice = 100, .treasury = 1.75e9f}}) {
     TestGame g{1, 2};
     g.StartTurn(kMe);
     g.game.state.WeatherQuality = 85;
@@ -142,8 +145,8 @@ enum class ServicesRule { SeventyPercent, FiftyEightPercent, AboveMinimum };
 struct SpendingCase {
   const char* name;
   float treasury;
-  int strategy;
-  std::vector<int> draws;
+  int strategy = 0;
+  std::vector<int> draws = {};
   double army;
   ServicesRule services;
 };
@@ -177,35 +180,47 @@ class Spending : public Budget {
 
 TEST_F(Spending, ArmyAndServicesFollowTheTreasuryBands) {
   const SpendingCase cases[] = {
-      {"below the army minimum", 2e8f, 0, {}, 1e8, ServicesRule::SeventyPercent},
-      {"ten times the minimum",
-       4e9f,
-       0,
-       {9},
-       (9 / 10.0 + F(0.9f)) * kArmyMinimum,
-       ServicesRule::AboveMinimum},
-      {"below the services minimum", 4e8f, 0, {}, kArmyMinimum / 2, ServicesRule::SeventyPercent},
-      {"below minimum plus three quarters",
-       6e8f,
-       0,
-       {},
-       F(0.6f) * kArmyMinimum,
-       ServicesRule::SeventyPercent},
-      {"below twice that",
-       1e9f,
-       0,
-       {1},
-       (1 / 10.0 + F(0.9f)) * kArmyMinimum,
-       ServicesRule::SeventyPercent},
-      {"services at 58 percent",
-       1.2e9f,
-       0,
-       {1},
-       (1 / 10.0 + F(0.9f)) * kArmyMinimum,
-       ServicesRule::FiftyEightPercent},
-      {"well off", 2e9f, 0, {}, 2e9 * F(0.2f), ServicesRule::AboveMinimum},
-      {"defensive pays 0.94", 2e9f, -1, {}, 2e9 * F(0.2f) * F(0.94f), ServicesRule::AboveMinimum},
-      {"strategy -2 pays in full", 2e9f, -2, {}, 2e9 * F(0.2f), ServicesRule::AboveMinimum},
+      {.name = "below the army minimum",
+       .treasury = 2e8f,
+       .army = 1e8,
+       .services = ServicesRule::SeventyPercent},
+      {.name = "ten times the minimum",
+       .treasury = 4e9f,
+       .draws = {9},
+       .army = (9 / 10.0 + F(0.9f)) * kArmyMinimum,
+       .services = ServicesRule::AboveMinimum},
+      {.name = "below the services minimum",
+       .treasury = 4e8f,
+       .army = kArmyMinimum / 2,
+       .services = ServicesRule::SeventyPercent},
+      {.name = "below minimum plus three quarters",
+       .treasury = 6e8f,
+       .army = F(0.6f) * kArmyMinimum,
+       .services = ServicesRule::SeventyPercent},
+      {.name = "below twice that",
+       .treasury = 1e9f,
+       .draws = {1},
+       .army = (1 / 10.0 + F(0.9f)) * kArmyMinimum,
+       .services = ServicesRule::SeventyPercent},
+      {.name = "services at 58 percent",
+       .treasury = 1.2e9f,
+       .draws = {1},
+       .army = (1 / 10.0 + F(0.9f)) * kArmyMinimum,
+       .services = ServicesRule::FiftyEightPercent},
+      {.name = "well off",
+       .treasury = 2e9f,
+       .army = 2e9 * F(0.2f),
+       .services = ServicesRule::AboveMinimum},
+      {.name = "defensive pays 0.94",
+       .treasury = 2e9f,
+       .strategy = -1,
+       .army = 2e9 * F(0.2f) * F(0.94f),
+       .services = ServicesRule::AboveMinimum},
+      {.name = "strategy -2 pays in full",
+       .treasury = 2e9f,
+       .strategy = -2,
+       .army = 2e9 * F(0.2f),
+       .services = ServicesRule::AboveMinimum},
   };
   for (const SpendingCase& c : cases) {
     SetUp();
@@ -252,8 +267,8 @@ enum class Branch { Defensive, Regular, Aggressive };
 
 struct EquipmentCase {
   int strategy;
-  float treasury;
-  double fund;
+  float treasury = 1e9f;
+  double fund = 0;
   Branch branch;
 };
 
@@ -270,15 +285,15 @@ using Equipment = Budget;
 
 TEST_F(Equipment, FundResearchAndDefenceFollowTheStrategy) {
   const EquipmentCase cases[] = {
-      {-1, 1e9f, 0, Branch::Defensive},
-      {0, 1e9f, 0, Branch::Regular},
-      {1, 1e9f, 0, Branch::Aggressive},
-      {-2, 1e9f, 0, Branch::Defensive},
-      {2, 1e9f, 0, Branch::Aggressive},
-      {0, 1e9f, 8e8, Branch::Regular},
-      {-1, 1e9f, 8e8, Branch::Defensive},
+      {.strategy = -1, .branch = Branch::Defensive},
+      {.strategy = 0, .branch = Branch::Regular},
+      {.strategy = 1, .branch = Branch::Aggressive},
+      {.strategy = -2, .branch = Branch::Defensive},
+      {.strategy = 2, .branch = Branch::Aggressive},
+      {.strategy = 0, .fund = 8e8, .branch = Branch::Regular},
+      {.strategy = -1, .fund = 8e8, .branch = Branch::Defensive},
       // More than the treasury goes into the fund; defence gets nothing.
-      {7, 1e9f, 0, Branch::Aggressive},
+      {.strategy = 7, .branch = Branch::Aggressive},
   };
   for (const EquipmentCase& c : cases) {
     TestGame g{1, 2};

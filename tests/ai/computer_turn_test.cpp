@@ -117,7 +117,8 @@ TEST_F(ComputerTurn, ShortfallAtTheCreditLimitSetsAllTaxesTo41) {
   };
   // Rating 10: the limit is 1,024 x 100,000 + 1,000 = 102,401,000. A debt
   // above it costs a point of rating; one equal to it does not.
-  for (const Case c : {Case{1e8, 20, 9}, Case{102401000, 0, 10}}) {
+  for (const Case c : {Case{.loan = 1e8, .interestRate = 20, .ratingAfter = 9},
+                       Case{.loan = 102401000, .interestRate = 0, .ratingAfter = 10}}) {
     TestGame g{1, 2};
     g.StartTurn(kMe);
     g.game.turn.Treasury = 1e9f;
@@ -141,7 +142,8 @@ TEST_F(ComputerTurn, SurrendersWhenTreasuryAndLimitFallShortOfTheDebt) {
     double eliminated;
   };
   // Debt 120,000,000 against the limit 102,401,000.
-  for (const Case c : {Case{1e7f, 2}, Case{17599000.0f, 0}}) {
+  for (const Case c : {Case{.treasury = 1e7f, .eliminated = game::kSurrendering},
+                       Case{.treasury = 17599000.0f, .eliminated = game::kInTheGame}}) {
     TestGame g{1, 2};
     g.StartTurn(kMe);
     g.game.turn.Treasury = c.treasury;
@@ -249,10 +251,30 @@ TEST(ComputerTurnSweep, EveryStrategyAndStateStaysFinite) {
     double creditRating;
   };
   const Corner corners[] = {
-      {"normal", 1e8f, 1.75e6f, 51000, 505, 100},
-      {"army minimum near the treasury", 2.2e9f, 1e6f, 500000, 2000, 100},
-      {"broke at the credit limit", -5e8f, 1.75e6f, 51000, 505, 0},
-      {"huge credit rating", 1e8f, 1.75e6f, 51000, 505, 5000},
+      {.name = "normal",
+       .treasury = 1e8f,
+       .population = 1.75e6f,
+       .soldiers = 51000,
+       .units = 505,
+       .creditRating = 100},
+      {.name = "army minimum near the treasury",
+       .treasury = 2.2e9f,
+       .population = 1e6f,
+       .soldiers = 500000,
+       .units = 2000,
+       .creditRating = 100},
+      {.name = "broke at the credit limit",
+       .treasury = -5e8f,
+       .population = 1.75e6f,
+       .soldiers = 51000,
+       .units = 505,
+       .creditRating = 0},
+      {.name = "huge credit rating",
+       .treasury = 1e8f,
+       .population = 1.75e6f,
+       .soldiers = 51000,
+       .units = 505,
+       .creditRating = 5000},
   };
   for (const Corner& corner : corners) {
     for (int strategy = -2; strategy <= 7; ++strategy) {

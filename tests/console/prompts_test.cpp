@@ -63,9 +63,11 @@ TEST_F(Prompts, FinishedEntryBlanksOneColumnPastTheField) {
     const char* keys;
     const char* shown;  // columns 5 to 5 + width + 1
   };
-  for (const Case c :
-       {Case{3, false, "4\r", "4   x"}, Case{2, false, "12\r", "12 x"}, Case{1, false, "\r", "  x"},
-        Case{1, true, "\r", "0 x"}, Case{3, true, "\r", "0   x"}}) {
+  for (const Case c : {Case{.width = 3, .defaultAllowed = false, .keys = "4\r", .shown = "4   x"},
+                       Case{.width = 2, .defaultAllowed = false, .keys = "12\r", .shown = "12 x"},
+                       Case{.width = 1, .defaultAllowed = false, .keys = "\r", .shown = "  x"},
+                       Case{.width = 1, .defaultAllowed = true, .keys = "\r", .shown = "0 x"},
+                       Case{.width = 3, .defaultAllowed = true, .keys = "\r", .shown = "0   x"}}) {
     console::MoveCursor(con, 10, 1);
     console::PrintText(con, std::string(20, 'x'));
     console::MoveCursor(con, 10, 5);
@@ -89,11 +91,16 @@ TEST_F(Prompts, TextEntryValueAndWholeNumber) {
     float amount;
     int16_t integer;
   };
-  for (const Case c :
-       {Case{"2.5", 2.5f, 2}, Case{"3.5", 3.5f, 4}, Case{"-2.5", -2.5f, -2},
-        Case{"32767", 32767.0f, 32767}, Case{"32767.4", 32767.4f, 0},
-        Case{"-32768", -32768.0f, -32768}, Case{"-32769", -32769.0f, 0},
-        Case{"16777217", 16777220.0f, 0}, Case{"12ab", 12.0f, 12}, Case{"ab12", 0.0f, 0}}) {
+  for (const Case c : {Case{.typed = "2.5", .amount = 2.5f, .integer = 2},
+                       Case{.typed = "3.5", .amount = 3.5f, .integer = 4},
+                       Case{.typed = "-2.5", .amount = -2.5f, .integer = -2},
+                       Case{.typed = "32767", .amount = 32767.0f, .integer = 32767},
+                       Case{.typed = "32767.4", .amount = 32767.4f, .integer = 0},
+                       Case{.typed = "-32768", .amount = -32768.0f, .integer = -32768},
+                       Case{.typed = "-32769", .amount = -32769.0f, .integer = 0},
+                       Case{.typed = "16777217", .amount = 16777220.0f, .integer = 0},
+                       Case{.typed = "12ab", .amount = 12.0f, .integer = 12},
+                       Case{.typed = "ab12", .amount = 0.0f, .integer = 0}}) {
     console::MoveCursor(con, 10, 5);
     con.prompt.FieldMode = console::kTextField;
     con.prompt.FieldWidth = 10;

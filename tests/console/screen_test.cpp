@@ -364,8 +364,10 @@ TEST_F(ConsoleOps, PrintToNextZoneAlwaysMovesStrictlyForward) {
   struct Case {
     int from, to, row;
   };
-  for (const Case c : {Case{1, 15, 2}, Case{2, 15, 2}, Case{15, 29, 2}, Case{30, 43, 2},
-                       Case{44, 57, 2}, Case{57, 1, 3}, Case{72, 1, 3}}) {
+  for (const Case c : {Case{.from = 1, .to = 15, .row = 2}, Case{.from = 2, .to = 15, .row = 2},
+                       Case{.from = 15, .to = 29, .row = 2}, Case{.from = 30, .to = 43, .row = 2},
+                       Case{.from = 44, .to = 57, .row = 2}, Case{.from = 57, .to = 1, .row = 3},
+                       Case{.from = 72, .to = 1, .row = 3}}) {
     console::MoveCursor(con, 2, c.from);
     console::PrintToNextZone(con);
     EXPECT_EQ(console::CursorColumn(con), c.to) << "from " << c.from;

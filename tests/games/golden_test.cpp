@@ -53,6 +53,10 @@ struct GoldenCase {
   uint32_t seed;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.countries << " computer countries, seed " << c.seed;
+}
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, YearSummariesMatchTheCatalog) {
@@ -75,7 +79,9 @@ TEST_P(Golden, YearSummariesMatchTheCatalog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Golden,
-                         ::testing::Values(GoldenCase{3, 1}, GoldenCase{5, 2}, GoldenCase{9, 3}),
+                         ::testing::Values(GoldenCase{.countries = 3, .seed = 1},
+                                           GoldenCase{.countries = 5, .seed = 2},
+                                           GoldenCase{.countries = 9, .seed = 3}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                            return "computers" + std::to_string(info.param.countries) + "_seed" +
                                   std::to_string(info.param.seed);

@@ -26,6 +26,10 @@ std::string Describe(const GameCase& c) {
          std::to_string(c.seed);
 }
 
+void PrintTo(const GameCase& c, std::ostream* os) {
+  *os << Describe(c);
+}
+
 // Checks after every closed year what must always hold.
 class Invariants : public game::YearObserver {
  public:
@@ -100,14 +104,21 @@ TEST_P(WholeGames, PlayToAWinnerOr200YearsWithTheInvariantsHolding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllComputer, WholeGames,
-                         ::testing::Values(GameCase{0, 2, 1}, GameCase{0, 3, 2}, GameCase{0, 4, 3},
-                                           GameCase{0, 5, 4}, GameCase{0, 6, 5}, GameCase{0, 7, 6},
-                                           GameCase{0, 8, 7}, GameCase{0, 9, 8}, GameCase{0, 9, 9}),
+                         ::testing::Values(GameCase{.humans = 0, .computers = 2, .seed = 1},
+                                           GameCase{.humans = 0, .computers = 3, .seed = 2},
+                                           GameCase{.humans = 0, .computers = 4, .seed = 3},
+                                           GameCase{.humans = 0, .computers = 5, .seed = 4},
+                                           GameCase{.humans = 0, .computers = 6, .seed = 5},
+                                           GameCase{.humans = 0, .computers = 7, .seed = 6},
+                                           GameCase{.humans = 0, .computers = 8, .seed = 7},
+                                           GameCase{.humans = 0, .computers = 9, .seed = 8},
+                                           GameCase{.humans = 0, .computers = 9, .seed = 9}),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(WithHumans, WholeGames,
-                         ::testing::Values(GameCase{2, 1, 11}, GameCase{1, 3, 12},
-                                           GameCase{9, 0, 13}),
+                         ::testing::Values(GameCase{.humans = 2, .computers = 1, .seed = 11},
+                                           GameCase{.humans = 1, .computers = 3, .seed = 12},
+                                           GameCase{.humans = 9, .computers = 0, .seed = 13}),
                          CaseName);
 
 TEST(WholeGame, RunsFromTheProgramLoopToTheEnd) {
@@ -167,7 +178,9 @@ class Witness : public game::YearObserver {
 };
 
 TEST(YearObserver, HearsEveryClosedYearOnceAndEveryCountryLeaveOnce) {
-  for (const GameCase c : {GameCase{0, 2, 1}, GameCase{0, 4, 3}, GameCase{0, 9, 8}}) {
+  for (const GameCase c : {GameCase{.humans = 0, .computers = 2, .seed = 1},
+                           GameCase{.humans = 0, .computers = 4, .seed = 3},
+                           GameCase{.humans = 0, .computers = 9, .seed = 8}}) {
     testing_support::ScriptedGame scripted(
         {.humans = c.humans, .computers = c.computers, .seed = c.seed});
     Witness witness;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "military/military.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -76,17 +77,19 @@ TEST_F(ArmyRulesTest, MinimumsFollowSoldiersAndUnits) {
   EXPECT_DOUBLE_EQ(minimums.operations, 252500000);
 }
 
+// An army of 500 units at efficiency 80 and technology 100 drafting nobody,
+// unless a case says otherwise.
 struct DraftCase {
   const char* name;
-  double fund;
+  double fund = 0;
   float soldiers;
-  float units;
-  float efficiency;
-  double technology;
-  double drafted;
+  float units = 500;
+  float efficiency = 80;
+  double technology = 100;
+  double drafted = 0;
   float unitsAfter;
-  double fundAfter;
-  float efficiencyAfter;
+  double fundAfter = 0;
+  float efficiencyAfter = 79;
 };
 
 void PrintTo(const DraftCase& c, std::ostream* os) {
@@ -115,16 +118,38 @@ TEST_P(DraftAndEquipTest, UnitsFundAndEfficiency) {
 // Efficiencies: floor((bought x 80 + units x efficiency) / (bought + units + 1)).
 INSTANTIATE_TEST_SUITE_P(
     Army, DraftAndEquipTest,
-    ::testing::Values(
-        DraftCase{"FundBuysWhatItAffords", 5000000, 51000, 500, 80, 100, 0, 502, 1000000, 79},
-        DraftCase{"SoldiersLimitThePurchase", 1e9, 51000, 500, 90, 100, 0, 510, 1e9 - 10 * 2e6,
-                  std::floor((10 * 80 + 500 * 90) / 511.0f)},
-        DraftCase{"UnmannedUnitsAreDisbandedIntoTheFund", 0, 55000, 600, 80, 100, 0, 550, 100000000,
-                  79},
-        DraftCase{"NothingBoughtStillWearsDown", 0, 20000, 100, 80, 100, 0, 100, 0, 79},
-        DraftCase{"DraftedSoldiersManNewUnits", 4000000, 50000, 500, 80, 100, 1000, 502, 0, 79},
-        DraftCase{"TopTechnologyNeedsTenPerUnit", 4000000, 5100, 500, 80, 190, 0, 502, 0, 79}),
-    [](const ::testing::TestParamInfo<DraftCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(DraftCase{.name = "FundBuysWhatItAffords",
+                                .fund = 5000000,
+                                .soldiers = 51000,
+                                .unitsAfter = 502,
+                                .fundAfter = 1000000},
+                      DraftCase{.name = "SoldiersLimitThePurchase",
+                                .fund = 1e9,
+                                .soldiers = 51000,
+                                .efficiency = 90,
+                                .unitsAfter = 510,
+                                .fundAfter = 1e9 - 10 * 2e6,
+                                .efficiencyAfter = std::floor((10 * 80 + 500 * 90) / 511.0f)},
+                      DraftCase{.name = "UnmannedUnitsAreDisbandedIntoTheFund",
+                                .soldiers = 55000,
+                                .units = 600,
+                                .unitsAfter = 550,
+                                .fundAfter = 100000000},
+                      DraftCase{.name = "NothingBoughtStillWearsDown",
+                                .soldiers = 20000,
+                                .units = 100,
+                                .unitsAfter = 100},
+                      DraftCase{.name = "DraftedSoldiersManNewUnits",
+                                .fund = 4000000,
+                                .soldiers = 50000,
+                                .drafted = 1000,
+                                .unitsAfter = 502},
+                      DraftCase{.name = "TopTechnologyNeedsTenPerUnit",
+                                .fund = 4000000,
+                                .soldiers = 5100,
+                                .technology = 190,
+                                .unitsAfter = 502}),
+    testing_support::ByName{});
 
 class ArmyPhaseTest : public ::testing::Test {
  protected:

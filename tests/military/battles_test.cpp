@@ -4,6 +4,7 @@
 #include <string>
 
 #include "military/military.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -168,9 +169,14 @@ TEST_F(Battles, SinglePageShowsNoMoreLandAndNoPause) {
 }
 
 struct AllLandCase {
+  const char* name;
   int16_t singlePage;
   double bravoSoldiers;  // after the battle
 };
+
+void PrintTo(const AllLandCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TakingAllLand : public Battles, public ::testing::WithParamInterface<AllLandCase> {};
 
@@ -197,8 +203,13 @@ TEST_P(TakingAllLand, TakesEverythingOnTheLand) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, TakingAllLand,
-                         ::testing::Values(AllLandCase{0, (100 + 3) * 430.0}, AllLandCase{1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    BothLayouts, TakingAllLand,
+    ::testing::Values(AllLandCase{.name = "OneBattlePerScreen",
+                                  .singlePage = 0,
+                                  .bravoSoldiers = (100 + 3) * 430.0},
+                      AllLandCase{.name = "SinglePage", .singlePage = 1, .bravoSoldiers = 0}),
+    testing_support::ByName{});
 
 TEST_F(Battles, SinglePageShowsTheLandTakenCappedAtTheDefendersLand) {
   SinglePage();
@@ -210,9 +221,14 @@ TEST_F(Battles, SinglePageShowsTheLandTakenCappedAtTheDefendersLand) {
 }
 
 struct WeatherCase {
+  const char* name;
   int draw;
   double kill;
 };
+
+void PrintTo(const WeatherCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Weather64 : public Battles, public ::testing::WithParamInterface<WeatherCase> {};
 
@@ -227,8 +243,11 @@ TEST_P(Weather64, AttackKillRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, Weather64,
-                         ::testing::Values(WeatherCase{1, 74}, WeatherCase{8, 80},
-                                           WeatherCase{16, 86}));
+                         ::testing::Values(WeatherCase{.name = "LowestDraw", .draw = 1, .kill = 74},
+                                           WeatherCase{.name = "MiddleDraw", .draw = 8, .kill = 80},
+                                           WeatherCase{
+                                               .name = "HighestDraw", .draw = 16, .kill = 86}),
+                         testing_support::ByName{});
 
 TEST_F(Battles, DefensiveStrengthAndEfficiencyScaleTheKills) {
   SinglePage();
@@ -378,6 +397,10 @@ struct EdgeCase {
   double bravoPopulation;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BattleEdges : public Battles, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(BattleEdges, TableStaysFinite) {
@@ -395,9 +418,19 @@ TEST_P(BattleEdges, TableStaysFinite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BattleEdges,
-                         ::testing::Values(EdgeCase{"no units, no people", 100, 100, 0},
-                                           EdgeCase{"no efficiency, no defence", 0, 0, 1750000},
-                                           EdgeCase{"no defence", 100, 0, 1750000}));
+                         ::testing::Values(EdgeCase{.name = "no units, no people",
+                                                    .attackerEfficiency = 100,
+                                                    .defensiveStrength = 100,
+                                                    .bravoPopulation = 0},
+                                           EdgeCase{.name = "no efficiency, no defence",
+                                                    .attackerEfficiency = 0,
+                                                    .defensiveStrength = 0,
+                                                    .bravoPopulation = 1750000},
+                                           EdgeCase{.name = "no defence",
+                                                    .attackerEfficiency = 100,
+                                                    .defensiveStrength = 0,
+                                                    .bravoPopulation = 1750000}),
+                         testing_support::ByName{});
 
 TEST_F(Battles, AttackWithoutEfficiencyAgainstNoDefenceDestroysNothing) {
   SinglePage();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "military/military.hpp"
+#include "support/case_names.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -25,10 +26,15 @@ class Eliminations : public ::testing::Test {
 };
 
 struct ThresholdCase {
+  const char* name;
   double population;
   double land;
   bool destroyed;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DestructionTest : public Eliminations, public ::testing::WithParamInterface<ThresholdCase> {};
 
@@ -49,11 +55,20 @@ TEST_P(DestructionTest, BothPopulationAndLandMustBeAboveTheLimits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, DestructionTest,
-                         ::testing::Values(ThresholdCase{100000, 10000, true},
-                                           ThresholdCase{100001, 10000, false},
-                                           ThresholdCase{1750000, 500, true},
-                                           ThresholdCase{1750000, 501, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DestructionTest,
+    ::testing::Values(
+        ThresholdCase{
+            .name = "PopulationAtTheLimit", .population = 100000, .land = 10000, .destroyed = true},
+        ThresholdCase{.name = "PopulationAboveTheLimit",
+                      .population = 100001,
+                      .land = 10000,
+                      .destroyed = false},
+        ThresholdCase{
+            .name = "LandAtTheLimit", .population = 1750000, .land = 500, .destroyed = true},
+        ThresholdCase{
+            .name = "LandAboveTheLimit", .population = 1750000, .land = 501, .destroyed = false}),
+    testing_support::ByName{});
 
 TEST_F(Eliminations, LandIsSharedInWholeParts) {
   testing_support::TestGame t(4, 0);
@@ -208,10 +223,15 @@ TEST_F(MidYear, TheNextEndOfYearPassTurnsTheSurrenderTestBackOn) {
 }
 
 struct ActiveCase {
+  const char* name;
   std::vector<double> eliminated;  // countries 1 to N
   int count;
   int last;
 };
+
+void PrintTo(const ActiveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ActiveCountries : public ::testing::TestWithParam<ActiveCase> {};
 
@@ -224,8 +244,22 @@ TEST_P(ActiveCountries, OnlyZeroCountsAsActive) {
   EXPECT_EQ(military::LastActiveCountry(t.game), c.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ActiveCountries,
-                         ::testing::Values(ActiveCase{{0, 2, 1, 0}, 2, 4},
-                                           ActiveCase{{0, 0, 2}, 2, 2}, ActiveCase{{1, 2}, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActiveCountries,
+    ::testing::Values(ActiveCase{.name = "SurrenderingAndOutAreNotActive",
+                                 .eliminated = {game::kInTheGame, game::kSurrendering,
+                                                game::kOutOfTheGame, game::kInTheGame},
+                                 .count = 2,
+                                 .last = 4},
+                      ActiveCase{
+                          .name = "LastActiveBeforeASurrendering",
+                          .eliminated = {game::kInTheGame, game::kInTheGame, game::kSurrendering},
+                          .count = 2,
+                          .last = 2},
+                      ActiveCase{.name = "NoneActive",
+                                 .eliminated = {game::kOutOfTheGame, game::kSurrendering},
+                                 .count = 0,
+                                 .last = 0}),
+    testing_support::ByName{});
 
 }  // namespace

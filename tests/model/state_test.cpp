@@ -63,7 +63,8 @@ TEST(FillNewGame, StrategiesFollowTheHumanCount) {
   struct Case {
     int humans, computers;
   };
-  for (const Case c : {Case{9, 0}, Case{0, 9}, Case{2, 3}}) {
+  for (const Case c : {Case{.humans = 9, .computers = 0}, Case{.humans = 0, .computers = 9},
+                       Case{.humans = 2, .computers = 3}}) {
     NewGame g(c.humans, c.computers);
     game::FillNewGame(g.game);
     for (int row = 1; row <= 9; ++row) {

@@ -33,6 +33,10 @@ struct DecodeCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DecodeTable : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTable, GivesTheKeys) {
