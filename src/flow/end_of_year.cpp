@@ -1,4 +1,7 @@
 // The end-of-year menu: continue, save, print or end.
+#include <string>
+#include <string_view>
+
 #include "console/prompts.hpp"
 #include "flow/cycle.hpp"
 #include "flow/year_tables.hpp"
@@ -53,18 +56,32 @@ MenuChoice ReadMenuChoice(Console& con) {
   }
 }
 
+// A key letter of a question and the colour it stands out in.
+struct KeyLetter {
+  const char* letter;
+  int color;
+};
+
+// The question on row 15 in the normal colours, with its two key letters
+// standing out; the one-letter answer, the first key for Enter alone.
+std::string AskForOneOfTwoKeys(Console& con, std::string_view lead, KeyLetter first,
+                               std::string_view middle, KeyLetter second, std::string_view tail) {
+  console::ClearToLineEndAt(con, 15, 1);
+  console::SetNormalColors(con);
+  PrintText(con, lead);
+  PrintHighlighted(con, first.letter, first.color);
+  PrintText(con, middle);
+  PrintHighlighted(con, second.letter, second.color);
+  PrintText(con, tail);
+  return console::AskTextOrDefault(con, 1, first.letter);
+}
+
 // After a save: returns when the players continue; E asks for confirmation.
 void AskContinueOrEnd(game::Game& game) {
-  Console& con = game.con;
   for (;;) {
-    console::ClearToLineEndAt(con, 15, 1);
-    console::SetNormalColors(con);
-    PrintText(con, "Would you like to <");
-    PrintHighlighted(con, "C", kBlinkingWhite);
-    PrintText(con, ">ontinue, or <");
-    PrintHighlighted(con, "E", kBlinkingLightRed);
-    PrintText(con, ">nd ? ");
-    const std::string answer = console::AskTextOrDefault(con, 1, "C");
+    const std::string answer =
+        AskForOneOfTwoKeys(game.con, "Would you like to <", {"C", kBlinkingWhite}, ">ontinue, or <",
+                           {"E", kBlinkingLightRed}, ">nd ? ");
     if (answer == "C" || answer == "c") return;
     if (answer == "E" || answer == "e") ConfirmEndOfGame(game);
   }
@@ -74,14 +91,8 @@ void AskContinueOrEnd(game::Game& game) {
 bool SaveDialogue(game::Game& game) {
   Console& con = game.con;
   for (;;) {
-    console::ClearToLineEndAt(con, 15, 1);
-    console::SetNormalColors(con);
-    PrintText(con, "<");
-    PrintHighlighted(con, "D", kBlinkingWhite);
-    PrintText(con, ">isk, or <");
-    PrintHighlighted(con, "A", kBlinkingWhite);
-    PrintText(con, ">bort? ");
-    const std::string answer = console::AskTextOrDefault(con, 1, "D");
+    const std::string answer = AskForOneOfTwoKeys(con, "<", {"D", kBlinkingWhite}, ">isk, or <",
+                                                  {"A", kBlinkingWhite}, ">bort? ");
     if (answer == "A" || answer == "a") {
       console::ClearToLineEndAt(con, 15, 1);
       return false;
