@@ -120,27 +120,19 @@ TEST_F(AttackOrders, FirstYearGivesAtMostOneRandomOrder) {
     double units;
   };
   const Case cases[] = {
-      {.name = "regular",
-       .aggressive = 0,
-       .free = 505,
-       .draw = 5,
-       .units = 76},  // 15 % of 505 = 75.75
-      {.name = "aggressive",
-       .aggressive = 1,
-       .free = 505,
-       .draw = 5,
-       .units = 177},  // 35 % of 505 = 176.75
-      {.name = "half to even",
-       .aggressive = 0,
-       .free = 30,
-       .draw = 5,
-       .units = 4},  // 15 % of 30 = 4.5
+      // 15 % of 505 = 75.75
+      {.name = "regular", .aggressive = 0, .free = 505, .draw = 5, .units = 76},
+      // 35 % of 505 = 176.75
+      {.name = "aggressive", .aggressive = 1, .free = 505, .draw = 5, .units = 177},
+      // 15 % of 30 = 4.5
+      {.name = "half to even", .aggressive = 0, .free = 30, .draw = 5, .units = 4},
+      // 30 % of 505 = 151.5
       {.name = "eliminated target",
        .aggressive = 0,
        .free = 505,
        .targetEliminated = game::kOutOfTheGame,
        .draw = 20,
-       .units = 152},  // 30 % of 505 = 151.5
+       .units = 152},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -274,9 +266,12 @@ TEST_F(AttackOrders, SecondOrderGoesToAFreshTargetWithAShareOfTheRest) {
     double units;
   };
   const Case cases[] = {
-      {.name = "regular", .strategy = 0, .target = 4, .units = 101},         // 50 % of 202
-      {.name = "aggressive", .strategy = 1, .target = 4, .units = 71},       // 70 % of 101 = 70.7
-      {.name = "already attacked", .strategy = 0, .target = 3, .units = 0},  // the strongest
+      // 50 % of 202
+      {.name = "regular", .strategy = 0, .target = 4, .units = 101},
+      // 70 % of 101 = 70.7
+      {.name = "aggressive", .strategy = 1, .target = 4, .units = 71},
+      // the strongest
+      {.name = "already attacked", .strategy = 0, .target = 3, .units = 0},
       {.name = "itself", .strategy = 0, .target = kMe, .units = 0},
       {.name = "surrendering country",
        .strategy = 0,
