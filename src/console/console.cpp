@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "console/exact_decimal.hpp"
+
 namespace console {
 
 void SetColor(Console& con, int foreground, int background) {
@@ -39,13 +41,13 @@ void PrintHighlighted(Console& con, std::string_view text, int foreground) {
 }
 
 void PrintNumber(Console& con, float value, bool endLine) {
-  PrintText(con, PlainNumber(value), endLine);
+  PrintText(con, detail::PlainText(value).view(), endLine);
 }
 void PrintNumber(Console& con, double value, bool endLine) {
-  PrintText(con, PlainNumber(value), endLine);
+  PrintText(con, detail::PlainText(value).view(), endLine);
 }
 void PrintNumber(Console& con, int value, bool endLine) {
-  PrintText(con, PlainNumber(value), endLine);
+  PrintText(con, detail::PlainText(value).view(), endLine);
 }
 
 void PrintToNextZone(Console& con) {
@@ -58,31 +60,30 @@ void PrintToNextZone(Console& con) {
     con.screen.LineEnd();
     return;
   }
-  for (int i = 0; i < blanks; ++i) con.screen.Write(' ');
+  if (blanks > 0) con.screen.WriteRun(' ', static_cast<size_t>(blanks));
 }
 
-void PrintFormatted(Console& con, std::string_view picture, const std::vector<PictureValue>& values,
-                    bool endLine) {
-  con.screen.WriteRaw(FormatPicture(picture, values));
+void PrintFormatted(Console& con, const PictureText& picture, PictureValues values, bool endLine) {
+  WritePicture(con.screen, picture, values);
   if (endLine) con.screen.LineEnd();
 }
 
 void Spaces(Console& con, int n) {
-  static const std::string kBlanks(80, ' ');
   const int count = n % 80;
-  if (count > 0)
-    con.screen.WriteRaw(std::string_view(kBlanks).substr(0, static_cast<size_t>(count)));
+  if (count > 0) con.screen.WriteRun(' ', static_cast<size_t>(count));
 }
 
 void TabTo(Console& con, int column) {
   column %= 80;
   if (column < 1) column = 1;
   if (con.screen.CursorColumn() > column) con.screen.LineEnd();
-  while (con.screen.CursorColumn() < column) con.screen.Write(' ');
+  const int blanks = column - con.screen.CursorColumn();
+  if (blanks > 0) con.screen.WriteRun(' ', static_cast<size_t>(blanks));
 }
 
 void PrintRepeated(Console& con, uint8_t ch, int count, bool endLine) {
-  PrintText(con, std::string(static_cast<size_t>(count), static_cast<char>(ch)), endLine);
+  if (count > 0) con.screen.WriteItemRun(ch, static_cast<size_t>(count));
+  if (endLine) con.screen.LineEnd();
 }
 
 void Present(Console& con) {

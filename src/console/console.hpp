@@ -57,7 +57,9 @@ void PrintNumber(Console& con, float value, bool endLine = false);
 void PrintNumber(Console& con, double value, bool endLine = false);
 void PrintNumber(Console& con, int value, bool endLine = false);
 void PrintToNextZone(Console& con);
-void PrintFormatted(Console& con, std::string_view picture, const std::vector<PictureValue>& values,
+// Prints the values through the picture (no fit rule). The picture may be
+// given in pieces, as a label and a picture: {"Treasury :", MoneyPicture}.
+void PrintFormatted(Console& con, const PictureText& picture, PictureValues values,
                     bool endLine = false);
 void EndLine(Console& con);
 // Text in the given foreground on blue, then back to the normal colours.

@@ -1,10 +1,12 @@
 #include "console/picture.hpp"
 
 #include <cmath>
-#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "console/exact_decimal.hpp"
 #include "console/numbers.hpp"
+#include "console/screen.hpp"
 
 namespace console {
 namespace {
@@ -79,34 +81,209 @@ Field FieldAt(std::string_view picture, std::size_t start) {
   return field;
 }
 
-std::string WithSeparators(const std::string& digits) {
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  const std::size_t n = digits.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
+// A picture read once: each field with the literal run before it, and the
+// literal run after the last field. Runs are places in the joined text.
+struct Run {
+  std::uint32_t begin = 0;
+  std::uint32_t length = 0;
+};
+struct CompiledField {
+  Run before;
+  Field field;
+};
+struct CompiledPicture {
+  std::string text;
+  std::vector<CompiledField> fields;
+  Run after;
+  std::string_view RunText(Run run) const {
+    return std::string_view(text).substr(run.begin, run.length);
   }
-  return out;
+};
+
+void Compile(const PictureText& picture, CompiledPicture& out) {
+  out.text.clear();
+  for (std::string_view piece : picture.pieces) out.text.append(piece);
+  out.fields.clear();
+  const std::string_view text = out.text;
+  std::size_t i = 0;
+  std::size_t literalStart = 0;
+  while (i < text.size()) {
+    const Field field = FieldAt(text, i);
+    if (field.kind == Field::Kind::None) {
+      ++i;
+      continue;
+    }
+    out.fields.push_back(CompiledField{
+        Run{static_cast<std::uint32_t>(literalStart), static_cast<std::uint32_t>(i - literalStart)},
+        field});
+    i += field.length;
+    literalStart = i;
+  }
+  out.after = Run{static_cast<std::uint32_t>(literalStart),
+                  static_cast<std::uint32_t>(text.size() - literalStart)};
 }
 
-std::string FormatNumberField(double value, const Field& field) {
-  const auto width = static_cast<std::size_t>(field.width);
-  if (!std::isfinite(value)) {
-    // Never produced by the game; shown as an overflowing field.
-    return std::isnan(value) ? "%NaN" : (value < 0 ? "%-Inf" : "%Inf");
+// The pictures met so far on this thread, found by their text. Entries are
+// never changed once made; when the table is full (far more pictures than the
+// game has), a picture is read afresh into a spare entry.
+class PictureCache {
+ public:
+  const CompiledPicture& Find(const PictureText& picture) {
+    if (slots_.empty()) slots_.resize(kSlots);
+    const std::uint64_t hash = Hash(picture);
+    for (std::size_t probe = 0; probe < kSlots; ++probe) {
+      Slot& slot = slots_[(hash + probe) & (kSlots - 1)];
+      if (!slot.used) {
+        if (used_ >= kSlots * 3 / 4) break;
+        slot.used = true;
+        slot.hash = hash;
+        ++used_;
+        Compile(picture, slot.picture);
+        return slot.picture;
+      }
+      if (slot.hash == hash && Holds(slot.picture.text, picture)) return slot.picture;
+    }
+    Compile(picture, spare_);
+    return spare_;
   }
-  const bool negative = value < 0;
 
-  // Rounded half up on the exact stored value.
-  detail::Decimal number = detail::ExactDecimal(value);
+ private:
+  static constexpr std::size_t kSlots = 256;
+  struct Slot {
+    bool used = false;
+    std::uint64_t hash = 0;
+    CompiledPicture picture;
+  };
+
+  static std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  }
+  static std::uint64_t Hash(const PictureText& picture) {
+    std::uint64_t h = 0;
+    for (std::string_view piece : picture.pieces) {
+      h = Mix(h, piece.size());
+      std::size_t i = 0;
+      for (; i + 8 <= piece.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, piece.data() + i, 8);
+        h = Mix(h, word);
+      }
+      if (i < piece.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, piece.data() + i, piece.size() - i);
+        h = Mix(h, word);
+      }
+    }
+    return h;
+  }
+  static bool Holds(std::string_view joined, const PictureText& picture) {
+    std::size_t at = 0;
+    for (std::string_view piece : picture.pieces) {
+      if (joined.size() - at < piece.size()) return false;
+      if (std::memcmp(joined.data() + at, piece.data(), piece.size()) != 0) return false;
+      at += piece.size();
+    }
+    return at == joined.size();
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  CompiledPicture spare_;
+};
+
+const CompiledPicture& FindPicture(const PictureText& picture) {
+  thread_local PictureCache cache;
+  return cache.Find(picture);
+}
+
+// Where the characters go: a text or the screen model.
+class TextOut {
+ public:
+  explicit TextOut(std::string& text) : text_(text) {}
+  void Add(std::string_view s) { text_.append(s); }
+  void Blanks(std::size_t n) { text_.append(n, ' '); }
+
+ private:
+  std::string& text_;
+};
+
+class ScreenOut {
+ public:
+  explicit ScreenOut(Screen& screen) : screen_(screen) {}
+  void Add(std::string_view s) { screen_.WriteRaw(s); }
+  void Blanks(std::size_t n) { screen_.WriteRun(' ', n); }
+
+ private:
+  Screen& screen_;
+};
+
+// A body of digits built in place: sign, whole part (with separators), point
+// and decimals. Large enough for any whole number of up to 39 digits with
+// separators and 38 decimals.
+struct Body {
+  std::array<char, 128> chars;
+  std::size_t size = 0;
+  void Add(char c) { chars[size++] = c; }
+  void Add(const char* from, std::size_t n) {
+    std::memcpy(chars.data() + size, from, n);
+    size += n;
+  }
+  void AddWithSeparators(const char* digits, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) Add(',');
+      Add(digits[i]);
+    }
+  }
+  std::string_view view() const { return {chars.data(), size}; }
+};
+
+// Far too wide for the field: exponent notation with up to 7 significant
+// digits, e.g. "%1.234568E+15" or "%-2E+20".
+template <class Out>
+void OverflowExponent(double value, Out& out) {
+  const detail::ShortText text = detail::FloatingText(value, 7, 'E', true);
+  std::string_view shown = text.view();
+  if (!shown.empty() && shown[0] == ' ') shown.remove_prefix(1);
+  out.Add("%");
+  out.Add(shown);
+}
+
+// Right-aligned in the field; a body a little too wide widens the field
+// behind a "%".
+template <class Out>
+void PlaceBody(double value, std::string_view body, std::size_t width, Out& out) {
+  if (body.size() <= width) {
+    out.Blanks(width - body.size());
+    out.Add(body);
+  } else if (body.size() - width <= 4) {
+    out.Add("%");
+    out.Add(body);
+  } else {
+    OverflowExponent(value, out);
+  }
+}
+
+// The whole part below 1: without a point the field shows "0"; with a point
+// the 0 before it is shown only when a position is free for it.
+bool ShowsLeadingZero(const Field& field, bool negative) {
+  const std::size_t needed = (negative ? 1 : 0) + (field.point ? 1 + field.decimals : 0);
+  return !field.point || needed < static_cast<std::size_t>(field.width);
+}
+
+// The multi-word path, for values whose rounded digits do not fit 127 bits.
+template <class Out>
+void WideNumberField(double value, const Field& field, Out& out) {
+  const bool negative = value < 0;
+  detail::Decimal number;
+  detail::ExactDecimal(value, number);
   detail::RoundToPlace(number, -field.decimals);
 
   std::string whole;  // digits before the point, without leading zeros
   std::string fraction(static_cast<std::size_t>(field.decimals), '0');
-  if (!number.digits.empty()) {
+  if (number.count > 0) {
     const int first = number.exponent;
-    const int count = static_cast<int>(number.digits.size());
+    const int count = number.count;
     for (int place = first; place >= 0; --place) {
       const int index = first - place;
       whole += index < count ? number.digits[static_cast<std::size_t>(index)] : '0';
@@ -117,71 +294,127 @@ std::string FormatNumberField(double value, const Field& field) {
         fraction[static_cast<std::size_t>(j - 1)] = number.digits[static_cast<std::size_t>(index)];
     }
   }
-  if (field.commas) whole = WithSeparators(whole);
-
   std::string body = negative ? "-" : "";
   if (whole.empty()) {
-    // Below 1: without a point the field shows "0"; with a point the 0 before
-    // it is shown only when a position is free for it.
-    const std::size_t needed = body.size() + (field.point ? 1 + fraction.size() : 0);
-    if (!field.point || needed < width) whole = "0";
+    if (ShowsLeadingZero(field, negative)) body += '0';
+  } else if (field.commas) {
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) body += ',';
+      body += whole[i];
+    }
+  } else {
+    body += whole;
   }
-  body += whole;
   if (field.point) {
     body += '.';
     body += fraction;
   }
-
-  if (body.size() <= width) return std::string(width - body.size(), ' ') + body;
-  if (body.size() - width <= 4) return "%" + body;
-  // Far too wide: exponent notation with up to 7 significant digits, e.g.
-  // "%1.234568E+15" or "%-2E+20".
-  std::string text = detail::FloatingText(value, 7, 'E', true);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  return "%" + text;
+  PlaceBody(value, body, static_cast<std::size_t>(field.width), out);
 }
 
-std::string FormatTextField(const std::string& text, const Field& field) {
+template <class Out>
+void NumberField(double value, const Field& field, Out& out) {
+  if (!std::isfinite(value)) {
+    // Never produced by the game; shown as an overflowing field.
+    out.Add(std::isnan(value) ? "%NaN" : (value < 0 ? "%-Inf" : "%Inf"));
+    return;
+  }
+  const bool negative = value < 0;
+  const auto decimals = static_cast<std::size_t>(field.decimals);
+  // Rounded half up on the exact stored value: |value| * 10^decimals.
+  detail::Wide scaled = 0;
+  if (!detail::RoundAtPlace(value, -field.decimals, scaled)) {
+    // 2^100 and more has at least 31 digits before the point, more than four
+    // positions beyond any field of up to 26.
+    if (std::fabs(value) >= 0x1p100 && field.width <= 26) {
+      OverflowExponent(value, out);
+    } else {
+      WideNumberField(value, field, out);
+    }
+    return;
+  }
+  char digits[40];
+  const auto count = static_cast<std::size_t>(detail::WholeDigits(scaled, digits));
+  Body body;
+  if (negative) body.Add('-');
+  if (count > decimals) {
+    if (field.commas) {
+      body.AddWithSeparators(digits, count - decimals);
+    } else {
+      body.Add(digits, count - decimals);
+    }
+  } else if (ShowsLeadingZero(field, negative)) {
+    body.Add('0');
+  }
+  if (field.point) {
+    body.Add('.');
+    if (count >= decimals) {
+      body.Add(digits + count - decimals, decimals);
+    } else {
+      for (std::size_t i = count; i < decimals; ++i) body.Add('0');
+      body.Add(digits, count);
+    }
+  }
+  PlaceBody(value, body.view(), static_cast<std::size_t>(field.width), out);
+}
+
+template <class Out>
+void TextField(std::string_view text, const Field& field, Out& out) {
   const auto width = static_cast<std::size_t>(field.width);
-  if (text.size() >= width) return text.substr(0, width);
-  return text + std::string(width - text.size(), ' ');
+  if (text.size() >= width) {
+    out.Add(text.substr(0, width));
+  } else {
+    out.Add(text);
+    out.Blanks(width - text.size());
+  }
 }
-
-}  // namespace
 
 // Mismatched values do not stop the printing: a number in a text field shows
 // its plain text (NumberToText), a text in a numeric field shows the number
 // TextToNumber reads from it.
-std::string FormatPicture(std::string_view picture, const std::vector<PictureValue>& values) {
-  std::string out;
-  out.reserve(picture.size() + 8);
-  std::size_t next = 0;  // the next value
-  std::size_t i = 0;
-  bool anyField = false;
-  while (true) {
-    if (i >= picture.size()) {
-      // End of the picture: start again while values remain. A picture
-      // without any field is printed once.
-      if (next >= values.size() || !anyField) break;
-      i = 0;
-      continue;
-    }
-    const Field field = FieldAt(picture, i);
-    if (field.kind == Field::Kind::None) {
-      out += picture[i++];
-      continue;
-    }
-    anyField = true;
-    if (next >= values.size()) break;  // the values ran out: stop at this field
-    const PictureValue& value = values[next++];
-    if (field.kind == Field::Kind::Number) {
-      out += FormatNumberField(value.isText ? TextToNumber(value.text) : value.number, field);
-    } else {
-      out += FormatTextField(value.isText ? value.text : NumberToText(value.number), field);
-    }
-    i += field.length;
+template <class Out>
+void FieldValue(const PictureValue& value, const Field& field, Out& out) {
+  if (field.kind == Field::Kind::Number) {
+    NumberField(value.isText ? TextToNumber(value.text) : value.number, field, out);
+  } else if (value.isText) {
+    TextField(value.text, field, out);
+  } else {
+    TextField(detail::FloatingText(value.number, 16, 'D', false).view(), field, out);
   }
-  return out;
+}
+
+// A picture without any field is printed once; otherwise it starts again
+// while values remain, and printing stops at the first field without one.
+template <class Out>
+void Render(const CompiledPicture& picture, PictureValues values, Out& out) {
+  if (picture.fields.empty()) {
+    out.Add(picture.text);
+    return;
+  }
+  std::size_t next = 0;
+  for (;;) {
+    for (const CompiledField& f : picture.fields) {
+      out.Add(picture.RunText(f.before));
+      if (next >= values.size()) return;
+      FieldValue(values[next++], f.field, out);
+    }
+    out.Add(picture.RunText(picture.after));
+    if (next >= values.size()) return;
+  }
+}
+
+}  // namespace
+
+std::string FormatPicture(const PictureText& picture, PictureValues values) {
+  std::string text;
+  TextOut out(text);
+  Render(FindPicture(picture), values, out);
+  return text;
+}
+
+void WritePicture(Screen& screen, const PictureText& picture, PictureValues values) {
+  ScreenOut out(screen);
+  Render(FindPicture(picture), values, out);
 }
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #include "console/screen.hpp"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -18,7 +20,7 @@ void Screen::SetColor(int foreground, int background) {
 void Screen::Clear() {
   std::array<platform::Cell, platform::kColumns> blank;
   blank.fill(platform::Cell{' ', fg_, bg_});
-  for (int r = 0; r < kScrollBottom; ++r) frame_.cells[static_cast<size_t>(r)] = blank;
+  std::fill_n(frame_.cells.begin(), kScrollBottom, blank);
   MoveCursor(1, 1);
 }
 
@@ -38,7 +40,7 @@ int Screen::CursorColumn() const {
 }
 
 void Screen::ScrollUp() {
-  for (int r = 1; r < kScrollBottom; ++r) frame_.cells[r - 1] = frame_.cells[r];
+  std::copy(frame_.cells.begin() + 1, frame_.cells.begin() + kScrollBottom, frame_.cells.begin());
   frame_.cells[kScrollBottom - 1].fill(platform::Cell{' ', fg_, bg_});
 }
 
@@ -103,43 +105,73 @@ void Screen::Write(uint8_t ch) {
 }
 
 namespace {
-// The characters that act instead of being shown.
+// The characters that act instead of being shown: 7, 10, 13 and 28 to 31.
 constexpr bool IsControl(uint8_t ch) {
-  return ch == kBell || ch == kLineFeed || ch == kCarriageReturn ||
-         (ch >= kCursorRight && ch <= kCursorDown);
+  return ch < 32 && ((0xF0002480u >> ch) & 1u) != 0;
 }
 }  // namespace
 
+// Shown characters go into the row in runs, up to a control character or the
+// row's end, with the cursor held in locals; control characters act one by one.
 void Screen::WriteRaw(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto ch = static_cast<uint8_t>(text[i]);
-    if (IsControl(ch) || pastEnd_) {
-      Write(ch);
-      ++i;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = p + text.size();
+  while (p < end) {
+    if (IsControl(*p)) {
+      Write(*p++);
       continue;
     }
-    // A run of shown characters goes straight into the row, up to its end.
-    auto& row = frame_.cells[static_cast<size_t>(row_ - 1)];
-    for (; i < text.size(); ++i) {
-      const auto c = static_cast<uint8_t>(text[i]);
-      if (IsControl(c)) break;
-      row[static_cast<size_t>(column_ - 1)] = platform::Cell{c, fg_, bg_};
-      if (column_ == platform::kColumns) {
-        pastEnd_ = true;
-        ++i;
-        break;
-      }
-      ++column_;
+    if (pastEnd_) LineEnd();
+    platform::Cell* cell = &frame_.at(row_, column_);
+    const platform::Cell* const rowEnd = cell + (platform::kColumns - column_ + 1);
+    const uint8_t fg = fg_;
+    const uint8_t bg = bg_;
+    while (p < end && cell < rowEnd && !IsControl(*p)) *cell++ = platform::Cell{*p++, fg, bg};
+    if (cell == rowEnd) {
+      column_ = platform::kColumns;
+      pastEnd_ = true;
+    } else {
+      column_ = static_cast<int>(cell - &frame_.at(row_, 1)) + 1;
     }
   }
 }
 
+void Screen::WriteRun(uint8_t ch, std::size_t count) {
+  if (IsControl(ch)) {
+    for (; count > 0; --count) Write(ch);
+    return;
+  }
+  const platform::Cell shown{ch, fg_, bg_};
+  while (count > 0) {
+    if (pastEnd_) LineEnd();
+    const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
+    const std::size_t n = count < room ? count : room;
+    std::fill_n(&frame_.at(row_, column_), n, shown);
+    count -= n;
+    if (n == room) {
+      column_ = platform::kColumns;
+      pastEnd_ = true;
+    } else {
+      column_ += static_cast<int>(n);
+    }
+  }
+}
+
+void Screen::FitItem(std::size_t length) {
+  const int column = CursorColumn();
+  if (length > static_cast<std::size_t>(81 - column) && column != 1) LineEnd();
+}
+
 void Screen::WriteItem(std::string_view text) {
   if (text.empty()) return;
-  const int room = 81 - CursorColumn();
-  if (static_cast<int>(text.size()) > room && CursorColumn() != 1) LineEnd();
+  FitItem(text.size());
   WriteRaw(text);
+}
+
+void Screen::WriteItemRun(uint8_t ch, std::size_t count) {
+  if (count == 0) return;
+  FitItem(count);
+  WriteRun(ch, count);
 }
 
 int Screen::TakeBells() {
@@ -149,8 +181,9 @@ int Screen::TakeBells() {
 }
 
 std::string Screen::RowText(int row) const {
-  std::string text;
-  for (int c = 1; c <= platform::kColumns; ++c) text += static_cast<char>(frame_.at(row, c).ch);
+  std::string text(platform::kColumns, ' ');
+  for (int c = 1; c <= platform::kColumns; ++c)
+    text[static_cast<size_t>(c - 1)] = static_cast<char>(frame_.at(row, c).ch);
   return text;
 }
 

@@ -3,6 +3,7 @@
 // does not fit on its row to the next one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,8 +41,12 @@ class Screen {
   void Write(uint8_t ch);
   // Characters one after another, with no fit rule.
   void WriteRaw(std::string_view text);
+  // The same character count times, with no fit rule.
+  void WriteRun(uint8_t ch, std::size_t count);
   // A text item: moved to the next row first when it does not fit.
   void WriteItem(std::string_view text);
+  // A run of one character as one item, under the same rule.
+  void WriteItemRun(uint8_t ch, std::size_t count);
   void LineEnd();
 
   // Bells rung since last asked (printing character 7).
@@ -59,6 +64,8 @@ class Screen {
 
  private:
   void ScrollUp();
+  // Ends the row first when the item does not fit on what is left of it.
+  void FitItem(std::size_t length);
   platform::Frame frame_;
   int row_ = 1;
   int column_ = 1;

@@ -218,12 +218,17 @@ TEST(NormaliseThroughTextTest, NonFiniteGivesAFiniteValue) {
   EXPECT_EQ(NormaliseThroughText(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
+struct PrintedDecimal {
+  std::string digits;
+  int exponent = 0;
+};
+
 // The digits of glibc's printf at a precision that is certainly exact (every
 // double has fewer than 770 significant digits).
-detail::Decimal PrintfDecimal(double value) {
+PrintedDecimal PrintfDecimal(double value) {
   static char buffer[1300];
   std::snprintf(buffer, sizeof buffer, "%.1100e", std::fabs(value));
-  detail::Decimal decimal;
+  PrintedDecimal decimal;
   const char* e = std::strrchr(buffer, 'e');
   for (const char* p = buffer; p < e; ++p)
     if (*p >= '0' && *p <= '9') decimal.digits += *p;
@@ -247,9 +252,10 @@ TEST(ExactDecimalTest, MatchesLongPrintfExpansion) {
       value = std::ldexp(static_cast<double>(random() % 100000000),
                          static_cast<int>(random() % 60) - 30);
     if (value == 0 || !std::isfinite(value)) continue;
-    const detail::Decimal expected = PrintfDecimal(value);
-    const detail::Decimal exact = detail::ExactDecimal(value);
-    ASSERT_EQ(exact.digits, expected.digits) << value;
+    const PrintedDecimal expected = PrintfDecimal(value);
+    detail::Decimal exact;
+    detail::ExactDecimal(value, exact);
+    ASSERT_EQ(exact.view(), expected.digits) << value;
     ASSERT_EQ(exact.exponent, expected.exponent) << value;
   }
 }
@@ -262,9 +268,10 @@ TEST(ExactDecimalTest, MatchesLongPrintfExpansionInTheGamesRange) {
   std::uniform_int_distribution<int> exponent(-12, 20);
   for (int n = 0; n < 20000; ++n) {
     const double value = mantissa(random) * std::pow(10.0, exponent(random));
-    const detail::Decimal expected = PrintfDecimal(value);
-    const detail::Decimal exact = detail::ExactDecimal(value);
-    ASSERT_EQ(exact.digits, expected.digits) << value;
+    const PrintedDecimal expected = PrintfDecimal(value);
+    detail::Decimal exact;
+    detail::ExactDecimal(value, exact);
+    ASSERT_EQ(exact.view(), expected.digits) << value;
     ASSERT_EQ(exact.exponent, expected.exponent) << value;
   }
 }
@@ -288,8 +295,9 @@ TEST(PlainNumberTest, SingleAgreesWithPrintfExceptAtTies) {
     }
     if (value == 0) continue;
     const double exactValue = static_cast<double>(value);
-    const detail::Decimal exact = detail::ExactDecimal(exactValue);
-    const bool tie = exact.digits.size() == 8 && exact.digits[7] == '5';
+    detail::Decimal exact;
+    detail::ExactDecimal(exactValue, exact);
+    const bool tie = exact.count == 8 && exact.digits[7] == '5';
     const double printed = TextToNumber(NumberToText(value));
     if (tie) {
       ++ties;
