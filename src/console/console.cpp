@@ -34,6 +34,11 @@ void PrintText(Console& con, std::string_view text, bool endLine) {
   if (endLine) con.screen.LineEnd();
 }
 
+void PrintJoined(Console& con, std::initializer_list<std::string_view> pieces, bool endLine) {
+  con.screen.WriteJoinedItem(pieces);
+  if (endLine) con.screen.LineEnd();
+}
+
 void PrintHighlighted(Console& con, std::string_view text, int foreground) {
   SetColor(con, foreground, kBlue);
   PrintText(con, text);

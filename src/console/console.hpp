@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ int CursorRow(const Console& con);
 int CursorColumn(const Console& con);
 
 void PrintText(Console& con, std::string_view text, bool endLine = false);
+// Pieces printed as one text item, as their joined text would be.
+void PrintJoined(Console& con, std::initializer_list<std::string_view> pieces,
+                 bool endLine = false);
 void PrintNumber(Console& con, float value, bool endLine = false);
 void PrintNumber(Console& con, double value, bool endLine = false);
 void PrintNumber(Console& con, int value, bool endLine = false);

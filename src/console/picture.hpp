@@ -31,7 +31,7 @@ struct PictureValue {
 };
 
 // The values of one printing call, in order: a braced list written at the
-// call, or a vector.
+// call, an array or a vector.
 class PictureValues {
  public:
   // The list's values live until the end of the call it is written in.
@@ -40,6 +40,8 @@ class PictureValues {
   }
   PictureValues(const std::vector<PictureValue>& values)
       : data_(values.data()), size_(values.size()) {}
+  template <std::size_t N>
+  PictureValues(const std::array<PictureValue, N>& values) : data_(values.data()), size_(N) {}
   std::size_t size() const { return size_; }
   const PictureValue& operator[](std::size_t i) const { return data_[i]; }
 

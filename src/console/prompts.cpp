@@ -9,14 +9,21 @@ namespace console {
 namespace {
 
 // The title bars remember their title: the printer message shows it again.
-void ShowTitle(Console& con, std::string_view title) {
+// The pieces are joined in the buffer itself, reusing its capacity.
+void ShowTitle(Console& con, TitlePieces title) {
+  std::string& shown = con.prompt.TextBuffer;
+  if (title.size() == 1) {
+    shown.assign(*title.begin());  // may be the buffer's own text
+  } else {
+    shown.clear();
+    for (std::string_view piece : title) shown += piece;
+  }
   SetColor(con, kLightRed, kBlue);
-  con.prompt.TextBuffer = std::string(title);
-  PrintText(con, title);
+  PrintText(con, shown);
   SetNormalColors(con);
 }
 
-void SplitBar(Console& con, int thirdRuleRow, std::string_view title) {
+void SplitBar(Console& con, int thirdRuleRow, TitlePieces title) {
   ClearScreen(con);
   MoveCursor(con, 1, 1);
   PrintRepeated(con, kDoubleRule, 80);
@@ -77,6 +84,9 @@ bool DoubleCheckHolds(const Console& con, const std::string& entry) {
 }  // namespace
 
 void TitleBar(Console& con, std::string_view title) {
+  TitleBar(con, TitlePieces{title});
+}
+void TitleBar(Console& con, TitlePieces title) {
   ClearScreen(con);
   MoveCursor(con, 1, 1);
   PrintRepeated(con, kDoubleRule, 80);
@@ -87,9 +97,15 @@ void TitleBar(Console& con, std::string_view title) {
 }
 
 void TitleBarSplit(Console& con, std::string_view title) {
+  SplitBar(con, 14, {title});
+}
+void TitleBarSplit(Console& con, TitlePieces title) {
   SplitBar(con, 14, title);
 }
 void TitleBarFramed(Console& con, std::string_view title) {
+  SplitBar(con, 25, {title});
+}
+void TitleBarFramed(Console& con, TitlePieces title) {
   SplitBar(con, 25, title);
 }
 

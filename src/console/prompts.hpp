@@ -2,6 +2,7 @@
 // Enter, the blinking Yes/No question and the one-line field editor.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,21 @@ inline constexpr int16_t kTextField = 0;
 inline constexpr int16_t kDigitsField = 1;
 inline constexpr int16_t kAmountField = 3;
 
+// A title may be given in pieces, shown as their joined text:
+// {"     Year ", NumberToText(year)}. The bars keep it in the prompt's text
+// buffer, whose capacity stays, so a title costs no heap once seen.
+using TitlePieces = std::initializer_list<std::string_view>;
+
 // Clears the screen, double rules on rows 1 and 3, the title on row 2 from column 25.
 void TitleBar(Console& con, std::string_view title);
+void TitleBar(Console& con, TitlePieces title);
 // Double rules on rows 1, 3 and 14; the title from row 1, column 69 (a long
 // title wraps onto row 2).
 void TitleBarSplit(Console& con, std::string_view title);
+void TitleBarSplit(Console& con, TitlePieces title);
 // As TitleBarSplit with the third rule on row 25.
 void TitleBarFramed(Console& con, std::string_view title);
+void TitleBarFramed(Console& con, TitlePieces title);
 
 // "Please Press <Enter> to Continue." and waits for Enter; P flashes the
 // printer message.

@@ -168,6 +168,14 @@ void Screen::WriteItem(std::string_view text) {
   WriteRaw(text);
 }
 
+void Screen::WriteJoinedItem(std::initializer_list<std::string_view> pieces) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  if (length == 0) return;
+  FitItem(length);
+  for (std::string_view piece : pieces) WriteRaw(piece);
+}
+
 void Screen::WriteItemRun(uint8_t ch, std::size_t count) {
   if (count == 0) return;
   FitItem(count);

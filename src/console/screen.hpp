@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ class Screen {
   void WriteItem(std::string_view text);
   // A run of one character as one item, under the same rule.
   void WriteItemRun(uint8_t ch, std::size_t count);
+  // Pieces written as one item: the rule sees their joined length.
+  void WriteJoinedItem(std::initializer_list<std::string_view> pieces);
   void LineEnd();
 
   // Bells rung since last asked (printing character 7).

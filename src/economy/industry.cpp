@@ -35,7 +35,7 @@ struct SubsidyVisit {
 void ShowConditions(game::Game& game) {
   console::Console& con = game.con;
   console::TitleBarSplit(
-      con, "     Industry Conditions   (" + NameOf(game, game.state.CurrentCountry) + ")");
+      con, {"     Industry Conditions   (", NameOf(game, game.state.CurrentCountry), ")"});
   console::MoveCursor(con, 5, 43);
   console::PrintFormatted(con, "GNP/c : $##,###", {static_cast<double>(game.turn.GnpPerCapita)});
   console::MoveCursor(con, 9, 1);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/prompts.hpp"
 #include "economy/economy.hpp"
@@ -55,24 +54,23 @@ void TextAt(game::Game& game, int row, int column, std::string_view text) {
   console::PrintText(game.con, text);
 }
 
-void FormattedAt(game::Game& game, int row, int column, const std::string& picture,
-                 const std::vector<console::PictureValue>& values) {
+void FormattedAt(game::Game& game, int row, int column, const console::PictureText& picture,
+                 console::PictureValues values) {
   console::MoveCursor(game.con, row, column);
   console::PrintFormatted(game.con, picture, values);
 }
 
 void MoneyAt(game::Game& game, int row, int column, std::string_view label, double value) {
-  FormattedAt(game, row, column, std::string(label) + game.state.MoneyPicture, {value});
+  FormattedAt(game, row, column, {label, game.state.MoneyPicture}, {value});
 }
 
 void CountAt(game::Game& game, int row, int column, std::string_view label, double value) {
-  FormattedAt(game, row, column, std::string(label) + game.state.CountPicture, {value});
+  FormattedAt(game, row, column, {label, game.state.CountPicture}, {value});
 }
 
 void ShowTitle(game::Game& game, std::string_view suffix) {
-  console::TitleBar(game.con, "Year" + console::NumberToText(static_cast<int>(game.state.Year)) +
-                                  " Report for " + NameOf(game, game.state.CurrentCountry) +
-                                  std::string(suffix));
+  console::TitleBar(game.con, {"Year", console::NumberToText(static_cast<int>(game.state.Year)),
+                               " Report for ", NameOf(game, game.state.CurrentCountry), suffix});
 }
 
 // A rating of 0 or below leaves the rate as it stands.
@@ -166,13 +164,14 @@ Income CollectIncome(game::Game& game) {
 }
 
 void ShowTaxes(game::Game& game, const Taxes& taxes) {
-  const auto label = [](int k) {
-    return std::string(game::TaxNames[static_cast<size_t>(k)]) + " ";
+  const auto taxAt = [&game](int row, int k, double value) {
+    FormattedAt(game, row, 26,
+                {game::TaxNames[static_cast<size_t>(k)], " ", game.state.MoneyPicture}, {value});
   };
-  MoneyAt(game, 7, 26, label(1), taxes.income);
-  MoneyAt(game, 8, 26, label(0), taxes.corporate);
-  MoneyAt(game, 9, 26, label(2), taxes.sales);
-  MoneyAt(game, 10, 26, label(3), taxes.importDuty);
+  taxAt(7, 1, taxes.income);
+  taxAt(8, 0, taxes.corporate);
+  taxAt(9, 2, taxes.sales);
+  taxAt(10, 3, taxes.importDuty);
 }
 
 void ShowTotalAndLoan(game::Game& game, const Income& income) {
@@ -277,7 +276,7 @@ void ShowNewPopulation(game::Game& game, const PopulationMovements& m) {
   CountAt(game, 10, 10, "TOTAL Population     : ", population + soldiers);
   FormattedAt(game, 12, 4, "No. of Volunteer Soldiers  : ##,###       GNP/c  :  $##,###",
               {m.volunteers, static_cast<double>(v.GnpPerCapita)});
-  FormattedAt(game, 13, 5, "(Treasury  : " + game.state.MoneyPicture + ")",
+  FormattedAt(game, 13, 5, {"(Treasury  : ", game.state.MoneyPicture, ")"},
               {static_cast<double>(v.Treasury)});
 }
 

@@ -28,7 +28,7 @@ bool IsOut(const Game& game, int row) {
 
 void ShowYearTitle(Game& game) {
   console::TitleBar(game.con,
-                    "     Year " + console::NumberToText(static_cast<int>(game.state.Year)));
+                    {"     Year ", console::NumberToText(static_cast<int>(game.state.Year))});
 }
 
 // Nested draws make small values, and so good weather, the most likely.
@@ -70,7 +70,7 @@ void PlayHumanTurn(Game& game) {
 
 void ShowYearEndTitle(Game& game) {
   console::TitleBarSplit(
-      game.con, " End of Year " + console::NumberToText(static_cast<int>(game.state.Year)));
+      game.con, {" End of Year ", console::NumberToText(static_cast<int>(game.state.Year))});
 }
 
 // The World Market first (position 0 always holds it), then the shuffled countries.

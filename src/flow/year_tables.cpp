@@ -22,8 +22,8 @@ void PrintArmyRow(game::Game& game, int c) {
 }
 
 void PrintSummaryRow(game::Game& game, int c) {
-  const std::string picture = "# \\       \\   ##,### " + game.state.CountPicture +
-                              "##,###  D:### A:### O:### ####.# %  ###.# %";
+  const console::PictureText picture{"# \\       \\   ##,### ", game.state.CountPicture,
+                                     "##,###  D:### A:### O:### ####.# %  ###.# %"};
   console::PrintFormatted(game.con, picture, SummaryFigures(game, c), true);
 }
 
@@ -46,7 +46,7 @@ void ShowArmyStatistics(game::Game& game) {
     if (game.table(c, Eliminated) != kOutOfTheGame) PrintArmyRow(game, c);
 }
 
-std::vector<console::PictureValue> SummaryFigures(const Game& game, int c) {
+std::array<console::PictureValue, 10> SummaryFigures(const Game& game, int c) {
   const CountryTable& t = game.table;
   return {c,
           NameOf(game, c),
@@ -63,7 +63,7 @@ std::vector<console::PictureValue> SummaryFigures(const Game& game, int c) {
 void YearSummary(game::Game& game) {
   console::Console& con = game.con;
   console::TitleBarSplit(
-      con, "  Year" + console::NumberToText(static_cast<int>(game.state.Year)) + " Summary.");
+      con, {"  Year", console::NumberToText(static_cast<int>(game.state.Year)), " Summary."});
   console::MoveCursor(con, 4, 1);
   console::PrintText(
       con, "  Country       Land  Population   GNP/c Ind. Conditions (%) Cr Rate   Serv.", true);

@@ -1,7 +1,7 @@
 // The tables that open and close a year, and the paper copy of the summary.
 #pragma once
 
-#include <vector>
+#include <array>
 
 #include "model/state.hpp"
 
@@ -14,6 +14,6 @@ void PrintYearReport(Game& game);
 // A country's figures in the summary, on the screen and on paper: number,
 // name, land, people, GNP per capita, the three industries, credit rating
 // and services.
-std::vector<console::PictureValue> SummaryFigures(const Game& game, int c);
+std::array<console::PictureValue, 10> SummaryFigures(const Game& game, int c);
 
 }  // namespace game

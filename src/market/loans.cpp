@@ -37,8 +37,8 @@ float SingleOf(double amount) {
 }
 
 void ShowTitle(LoanVisit& v) {
-  console::TitleBarSplit(v.game.con, "     World Market Loans    (" +
-                                         NameOf(v.game, v.game.state.CurrentCountry) + ")");
+  console::TitleBarSplit(v.game.con, {"     World Market Loans    (",
+                                      NameOf(v.game, v.game.state.CurrentCountry), ")"});
 }
 
 // The year's interest joins the loan; a rating of 0 or below cancels the

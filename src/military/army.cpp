@@ -23,7 +23,7 @@ void ShowStanding(game::Game& game) {
   console::Console& con = game.con;
   const game::TurnValues& v = game.turn;
   const double perUnit = SoldiersPerUnit(game, game.state.CurrentCountry);
-  console::TitleBarSplit(con, "     The " + NameOf(game, game.state.CurrentCountry) + " ARMY");
+  console::TitleBarSplit(con, {"     The ", NameOf(game, game.state.CurrentCountry), " ARMY"});
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "CURRENT STANDING:");
   console::MoveCursor(con, 5, 35);

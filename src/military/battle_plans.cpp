@@ -25,7 +25,7 @@ void ClearPromptRow(game::Game& game) {
 void ShowHeader(game::Game& game) {
   console::Console& con = game.con;
   const size_t country = Index(game.state.CurrentCountry);
-  console::TitleBarSplit(con, "     Battle Plans for " + NameOf(game, game.state.CurrentCountry));
+  console::TitleBarSplit(con, {"     Battle Plans for ", NameOf(game, game.state.CurrentCountry)});
   console::MoveCursor(con, 4, 1);
   console::PrintText(con, "Army Efficiency  :  ");
   console::PrintNumber(con, game.ArmyThisYear[country][0]);

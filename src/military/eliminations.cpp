@@ -19,16 +19,16 @@ bool Survives(const game::Game& game, int country) {
 // Each message line is one item, so a line that follows a prompt on the
 // same row starts a row of its own.
 void AnnounceDestroyed(game::Game& game, int country) {
-  console::PrintText(
+  console::PrintJoined(
       game.con,
-      NameOf(game, country) + " Has Been Destroyed !! The few remaining civilians have fled !!",
+      {NameOf(game, country), " Has Been Destroyed !! The few remaining civilians have fled !!"},
       true);
   console::PrintText(game.con, "Any remaining land has been taken by the other Countries.", true);
 }
 
 void AnnounceSurrender(game::Game& game, int country) {
   console::EndLine(game.con);
-  console::PrintText(game.con, NameOf(game, country) + " Has SURRENDERED !!", true);
+  console::PrintJoined(game.con, {NameOf(game, country), " Has SURRENDERED !!"}, true);
   console::PrintText(game.con, "     Its remaining land will be divided up.", true);
 }
 

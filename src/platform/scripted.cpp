@@ -18,42 +18,50 @@ void ScriptedPlatform::Interrupt() {
   script_.push_back(Entry{Millis(0), true, Key{}});
 }
 
+void ScriptedPlatform::TakeNext() {
+  if (++taken_ == script_.size()) {
+    script_.clear();
+    taken_ = 0;
+  }
+}
+
 std::optional<Key> ScriptedPlatform::PollKey() {
-  if (script_.empty() || script_.front().interrupt || script_.front().at > now) return std::nullopt;
-  const Key key = script_.front().key;
-  script_.pop_front();
+  if (ScriptDone() || Next().interrupt || Next().at > now) return std::nullopt;
+  const Key key = Next().key;
+  TakeNext();
   return key;
 }
 
 bool ScriptedPlatform::TakeInterrupt() {
-  if (script_.empty() || !script_.front().interrupt || script_.front().at > now) return false;
-  script_.pop_front();
+  if (ScriptDone() || !Next().interrupt || Next().at > now) return false;
+  TakeNext();
   return true;
 }
 
 bool ScriptedPlatform::WaitForKey(std::optional<Millis> limit) {
-  if (script_.empty() && autoResponder) {
+  if (ScriptDone() && autoResponder) {
     if (auto key = autoResponder(presented())) script_.push_back(Entry{now, false, *key});
   }
-  if (script_.empty()) {
+  if (ScriptDone()) {
     if (limit) {
       now += *limit;
       return false;
     }
     throw InputClosed{};
   }
-  const Millis next = script_.front().at;
+  const Millis next = Next().at;
   if (limit && next > now + *limit) {
     now += *limit;
     return false;
   }
   if (next > now) now = next;
-  return !script_.front().interrupt;
+  return !Next().interrupt;
 }
 
 bool ScriptedPlatform::WaitForNewKey(Millis limit) {
   const Millis end = now + limit;
-  for (const Entry& entry : script_) {
+  for (size_t i = taken_; i < script_.size(); ++i) {
+    const Entry& entry = script_[i];
     if (entry.at > now && entry.at <= end) {
       now = entry.at;
       return true;

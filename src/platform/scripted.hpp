@@ -51,7 +51,7 @@ class ScriptedPlatform : public Platform {
   uint32_t SecondsSinceMidnight() override { return 12345; }
 
   const Frame& presented() const { return presented_ ? *presented_ : empty_; }
-  size_t pendingKeys() const { return script_.size(); }
+  size_t pendingKeys() const { return script_.size() - taken_; }
 
   Millis now{0};
   int beeps = 0;
@@ -64,7 +64,14 @@ class ScriptedPlatform : public Platform {
     bool interrupt;
     Key key;
   };
-  std::deque<Entry> script_;
+  // The entries from taken_ on are still to come; the vector is emptied, not
+  // freed, once all are taken, so a long game of answered prompts does not
+  // touch the heap.
+  std::vector<Entry> script_;
+  size_t taken_ = 0;
+  bool ScriptDone() const { return taken_ == script_.size(); }
+  const Entry& Next() const { return script_[taken_]; }
+  void TakeNext();
   const Frame* presented_ = nullptr;  // the game's own frame, which outlives every wait
   Frame empty_;
 };
