@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/short_bytes.hpp"
+
 namespace console::detail {
 
 namespace {
@@ -95,12 +97,44 @@ bool RoundAtPlace(double value, int place, Wide& result) {
   return true;
 }
 
+namespace {
+
+constexpr std::array<char, 200> MakeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+// The digits of a non-zero 64-bit number, written from the right two at a time.
+int SmallDigits(std::uint64_t value, char* out) {
+  const int estimate = (std::bit_width(value) * 1233) >> 12;  // floor(log10) or one more
+  const int count =
+      estimate + 1 -
+      (value < static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(estimate)]) ? 1
+                                                                                            : 0);
+  char* p = out + count;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(p - 2, kDigitPairs.data() + 2 * value, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return count;
+}
+
+}  // namespace
+
 int WholeDigits(Wide value, char* out) {
   if (value == 0) return 0;
-  if ((value >> 64) == 0) {
-    return static_cast<int>(std::to_chars(out, out + 20, static_cast<std::uint64_t>(value)).ptr -
-                            out);
-  }
+  if ((value >> 64) == 0) return SmallDigits(static_cast<std::uint64_t>(value), out);
   constexpr std::uint64_t kNineteen = 10000000000000000000ull;  // 10^19
   const int head = WholeDigits(value / kNineteen, out);
   char* tail = out + head;
@@ -358,11 +392,11 @@ ShortText FloatingText(double value, int significant, char letter, bool forceExp
   const int first = number.exponent;   // place of the first digit
   const int last = first - count + 1;  // place of the last significant digit
   const auto add = [&text](const char* from, int n) {
-    std::memcpy(text.chars.data() + text.size, from, static_cast<std::size_t>(n));
+    CopyBytes(text.chars.data() + text.size, from, static_cast<std::size_t>(n));
     text.size += n;
   };
   const auto zeros = [&text](int n) {
-    std::memset(text.chars.data() + text.size, '0', static_cast<std::size_t>(n));
+    FillBytes(text.chars.data() + text.size, '0', static_cast<std::size_t>(n));
     text.size += n;
   };
   const bool fixed = !forceExponent && first < significant && last >= -significant;

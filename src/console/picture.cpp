@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "console/exact_decimal.hpp"
 #include "console/numbers.hpp"
 #include "console/screen.hpp"
+#include "console/short_bytes.hpp"
 
 namespace console {
 namespace {
@@ -128,8 +130,34 @@ void Compile(const PictureText& picture, CompiledPicture& out) {
 // game has), a picture is read afresh into a spare entry.
 class PictureCache {
  public:
+  // A picture printed from the same place as last time (a literal, a
+  // picture kept in the game state) is found by where its pieces lie, and its
+  // text is still compared; any other picture by a hash of its text.
   const CompiledPicture& Find(const PictureText& picture) {
-    if (slots_.empty()) slots_.resize(kSlots);
+    Recent& recent = recent_[PlaceHash(picture)];
+    if (recent.picture != nullptr && recent.pieces == Places(picture) &&
+        Holds(recent.picture->text, picture))
+      return *recent.picture;
+    const CompiledPicture* found = FindByText(picture);
+    if (found != &spare_) recent = Recent{Places(picture), found};
+    return *found;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+  static constexpr std::size_t kRecent = 64;
+  struct Slot {
+    bool used = false;
+    std::uint64_t hash = 0;
+    CompiledPicture picture;
+  };
+  struct Recent {
+    std::array<std::pair<const char*, std::size_t>, 3> pieces;
+    const CompiledPicture* picture = nullptr;
+  };
+
+  const CompiledPicture* FindByText(const PictureText& picture) {
+    if (slots_.empty()) slots_.resize(kSlots);  // never resized again: entries stay put
     const std::uint64_t hash = Hash(picture);
     for (std::size_t probe = 0; probe < kSlots; ++probe) {
       Slot& slot = slots_[(hash + probe) & (kSlots - 1)];
@@ -139,40 +167,48 @@ class PictureCache {
         slot.hash = hash;
         ++used_;
         Compile(picture, slot.picture);
-        return slot.picture;
+        return &slot.picture;
       }
-      if (slot.hash == hash && Holds(slot.picture.text, picture)) return slot.picture;
+      if (slot.hash == hash && Holds(slot.picture.text, picture)) return &slot.picture;
     }
     Compile(picture, spare_);
-    return spare_;
+    return &spare_;
   }
 
- private:
-  static constexpr std::size_t kSlots = 256;
-  struct Slot {
-    bool used = false;
-    std::uint64_t hash = 0;
-    CompiledPicture picture;
-  };
+  // Views compared as places (start and length), not as text.
+  static std::array<std::pair<const char*, std::size_t>, 3> Places(const PictureText& picture) {
+    std::array<std::pair<const char*, std::size_t>, 3> places;
+    for (std::size_t i = 0; i < 3; ++i)
+      places[i] = {picture.pieces[i].data(), picture.pieces[i].size()};
+    return places;
+  }
+  static std::size_t PlaceHash(const PictureText& picture) {
+    std::uint64_t h = 0;
+    for (std::string_view piece : picture.pieces)
+      h = Mix(h, reinterpret_cast<std::uintptr_t>(piece.data()) + piece.size());
+    return static_cast<std::size_t>(h >> 58) & (kRecent - 1);
+  }
 
   static std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
     h = (h ^ word) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
   }
+  // From each piece's length and three of its words (first, middle, last):
+  // pictures that agree in all of them are told apart by their full text.
   static std::uint64_t Hash(const PictureText& picture) {
     std::uint64_t h = 0;
     for (std::string_view piece : picture.pieces) {
-      h = Mix(h, piece.size());
-      std::size_t i = 0;
-      for (; i + 8 <= piece.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, piece.data() + i, 8);
-        h = Mix(h, word);
-      }
-      if (i < piece.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, piece.data() + i, piece.size() - i);
-        h = Mix(h, word);
+      const std::size_t n = piece.size();
+      h = Mix(h, n);
+      if (n >= 8) {
+        for (const std::size_t at : {std::size_t{0}, n / 2 - 4, n - 8}) {
+          h = Mix(h, detail::Load8(piece.data() + at));
+        }
+      } else if (n >= 4) {
+        h = Mix(h, detail::Load4(piece.data()) ^ std::uint64_t{detail::Load4(piece.data() + n - 4)}
+                                                     << 32);
+      } else {
+        for (const char c : piece) h = Mix(h, static_cast<unsigned char>(c));
       }
     }
     return h;
@@ -181,7 +217,7 @@ class PictureCache {
     std::size_t at = 0;
     for (std::string_view piece : picture.pieces) {
       if (joined.size() - at < piece.size()) return false;
-      if (std::memcmp(joined.data() + at, piece.data(), piece.size()) != 0) return false;
+      if (!detail::SameBytes(joined.data() + at, piece.data(), piece.size())) return false;
       at += piece.size();
     }
     return at == joined.size();
@@ -189,6 +225,7 @@ class PictureCache {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  std::array<Recent, kRecent> recent_{};
   CompiledPicture spare_;
 };
 
@@ -208,14 +245,41 @@ class TextOut {
   std::string& text_;
 };
 
+// Gathers the characters and hands them to the screen in one write (in
+// several only for a picture far longer than a row).
 class ScreenOut {
  public:
   explicit ScreenOut(Screen& screen) : screen_(screen) {}
-  void Add(std::string_view s) { screen_.WriteRaw(s); }
-  void Blanks(std::size_t n) { screen_.WriteRun(' ', n); }
+  void Add(std::string_view s) {
+    if (s.size() > kSize - size_) {
+      Flush();
+      if (s.size() > kSize) {
+        screen_.WriteRaw(s);
+        return;
+      }
+    }
+    detail::CopyBytes(buffer_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  void Blanks(std::size_t n) {
+    while (n > 0) {
+      if (size_ == kSize) Flush();
+      const std::size_t k = n < kSize - size_ ? n : kSize - size_;
+      detail::FillBytes(buffer_ + size_, ' ', k);
+      size_ += k;
+      n -= k;
+    }
+  }
+  void Flush() {
+    screen_.WriteRaw(std::string_view(buffer_, size_));
+    size_ = 0;
+  }
 
  private:
+  static constexpr std::size_t kSize = 256;
   Screen& screen_;
+  char buffer_[kSize];
+  std::size_t size_ = 0;
 };
 
 // A body of digits built in place: sign, whole part (with separators), point
@@ -226,13 +290,20 @@ struct Body {
   std::size_t size = 0;
   void Add(char c) { chars[size++] = c; }
   void Add(const char* from, std::size_t n) {
-    std::memcpy(chars.data() + size, from, n);
+    detail::CopyBytes(chars.data() + size, from, n);
     size += n;
   }
+  // A comma between groups of three, counted from the right.
   void AddWithSeparators(const char* digits, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) Add(',');
-      Add(digits[i]);
+    std::size_t group = n % 3 == 0 ? 3 : n % 3;
+    Add(digits, group);
+    for (std::size_t i = group; i < n; i += 3) {
+      char* at = chars.data() + size;
+      at[0] = ',';
+      at[1] = digits[i];
+      at[2] = digits[i + 1];
+      at[3] = digits[i + 2];
+      size += 4;
     }
   }
   std::string_view view() const { return {chars.data(), size}; }
@@ -415,6 +486,7 @@ std::string FormatPicture(const PictureText& picture, PictureValues values) {
 void WritePicture(Screen& screen, const PictureText& picture, PictureValues values) {
   ScreenOut out(screen);
   Render(FindPicture(picture), values, out);
+  out.Flush();
 }
 
 }  // namespace console

@@ -1,11 +1,77 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "console/short_bytes.hpp"
 
 namespace console {
 
 namespace {
+
 constexpr int kScrollBottom = 24;
+
+static_assert(sizeof(platform::Cell) == 3, "a cell is three bytes: character, colours");
+
+// The characters that act instead of being shown: 7, 10, 13 and 28 to 31.
+constexpr bool IsControl(uint8_t ch) {
+  return ch < 32 && ((0xF0002480u >> ch) & 1u) != 0;
+}
+
+// How many characters from the start are shown ones. Eight at a time first: a
+// word with no byte below 32 holds no control character.
+std::size_t ShownRun(const uint8_t* text, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < count && !IsControl(text[i])) ++i;
+  return i;
+}
+
+// count copies of a cell from `at` on, eight cells (24 bytes) to a store.
+void FillCells(unsigned char* at, std::size_t count, platform::Cell cell) {
+  unsigned char eight[24];
+  for (std::size_t i = 0; i < 24; i += 3) std::memcpy(eight + i, &cell, 3);
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) std::memcpy(at + 3 * i, eight, 24);
+  detail::CopyBytes(at + 3 * i, eight, 3 * (count - i));
+}
+
+// Characters into cells in the given colours. On a little-endian machine each
+// cell is one 4-byte store whose last byte lands on the next cell's
+// character, which the next store then writes.
+void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t fg, uint8_t bg) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t colours = std::uint32_t{fg} << 8 | std::uint32_t{bg} << 16;
+    const auto store = [&](std::size_t j) {
+      const std::uint32_t cell = text[j] | colours;
+      std::memcpy(at + 3 * j, &cell, 4);
+    };
+    for (; i + 4 < count; i += 4) {
+      store(i);
+      store(i + 1);
+      store(i + 2);
+      store(i + 3);
+    }
+    for (; i + 1 < count; ++i) store(i);
+  }
+  for (; i < count; ++i) {
+    const platform::Cell cell{text[i], fg, bg};
+    std::memcpy(at + 3 * i, &cell, 3);
+  }
+}
+
+}  // namespace
+
+unsigned char* Screen::CellBytes(int row, int column) {
+  return reinterpret_cast<unsigned char*>(frame_.cells.data()) +
+         3 * (static_cast<std::size_t>(row - 1) * platform::kColumns +
+              static_cast<std::size_t>(column - 1));
 }
 
 Screen::Screen() {
@@ -17,10 +83,16 @@ void Screen::SetColor(int foreground, int background) {
   bg_ = static_cast<uint8_t>(background & 7);
 }
 
+// One blank row, then copies of the rows already blanked, doubling each time.
 void Screen::Clear() {
-  std::array<platform::Cell, platform::kColumns> blank;
-  blank.fill(platform::Cell{' ', fg_, bg_});
-  std::fill_n(frame_.cells.begin(), kScrollBottom, blank);
+  unsigned char* first = CellBytes(1, 1);
+  constexpr std::size_t kRowBytes = 3 * platform::kColumns;
+  FillCells(first, platform::kColumns, platform::Cell{' ', fg_, bg_});
+  for (std::size_t done = 1; done < kScrollBottom;) {
+    const std::size_t rows = done < kScrollBottom - done ? done : kScrollBottom - done;
+    std::memcpy(first + done * kRowBytes, first, rows * kRowBytes);
+    done += rows;
+  }
   MoveCursor(1, 1);
 }
 
@@ -104,34 +176,28 @@ void Screen::Write(uint8_t ch) {
   }
 }
 
-namespace {
-// The characters that act instead of being shown: 7, 10, 13 and 28 to 31.
-constexpr bool IsControl(uint8_t ch) {
-  return ch < 32 && ((0xF0002480u >> ch) & 1u) != 0;
-}
-}  // namespace
-
 // Shown characters go into the row in runs, up to a control character or the
-// row's end, with the cursor held in locals; control characters act one by one.
+// row's end; control characters act one by one.
 void Screen::WriteRaw(std::string_view text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const auto* const end = p + text.size();
-  while (p < end) {
+  std::size_t left = text.size();
+  while (left > 0) {
     if (IsControl(*p)) {
       Write(*p++);
+      --left;
       continue;
     }
     if (pastEnd_) LineEnd();
-    platform::Cell* cell = &frame_.at(row_, column_);
-    const platform::Cell* const rowEnd = cell + (platform::kColumns - column_ + 1);
-    const uint8_t fg = fg_;
-    const uint8_t bg = bg_;
-    while (p < end && cell < rowEnd && !IsControl(*p)) *cell++ = platform::Cell{*p++, fg, bg};
-    if (cell == rowEnd) {
+    const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
+    const std::size_t n = ShownRun(p, left < room ? left : room);
+    CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
+    p += n;
+    left -= n;
+    if (n == room) {
       column_ = platform::kColumns;
       pastEnd_ = true;
     } else {
-      column_ = static_cast<int>(cell - &frame_.at(row_, 1)) + 1;
+      column_ += static_cast<int>(n);
     }
   }
 }
@@ -146,7 +212,7 @@ void Screen::WriteRun(uint8_t ch, std::size_t count) {
     if (pastEnd_) LineEnd();
     const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
     const std::size_t n = count < room ? count : room;
-    std::fill_n(&frame_.at(row_, column_), n, shown);
+    FillCells(CellBytes(row_, column_), n, shown);
     count -= n;
     if (n == room) {
       column_ = platform::kColumns;

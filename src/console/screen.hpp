@@ -67,6 +67,8 @@ class Screen {
 
  private:
   void ScrollUp();
+  // The bytes of the cells from the given one on, row after row.
+  unsigned char* CellBytes(int row, int column);
   // Ends the row first when the item does not fit on what is left of it.
   void FitItem(std::size_t length);
   platform::Frame frame_;
