@@ -66,6 +66,24 @@ bool RoundAtPlace(double value, int place, Wide& result) {
   const Binary b = Decompose(value);
   result = 0;
   if (b.mantissa == 0) return true;
+  if (place <= 0 && -place < 19) {
+    // In 64 bits when they are enough, as for every value the game prints.
+    const auto power = static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-place)]);
+    if (std::bit_width(b.mantissa) + std::bit_width(power) <= 63) {
+      const std::uint64_t scaled = b.mantissa * power;
+      if (b.exponent >= 0) {
+        if (std::bit_width(scaled) + b.exponent <= 63) {
+          result = scaled << b.exponent;
+          return true;
+        }
+      } else {
+        const int k = -b.exponent;
+        if (k >= 64) return true;  // below 2^63, less than half of 2^64 or more
+        result = (scaled >> k) + ((scaled >> (k - 1)) & 1);
+        return true;
+      }
+    }
+  }
   if (place <= 0) {
     const int t = -place;
     if (t >= static_cast<int>(kPowersOfTen.size())) return false;

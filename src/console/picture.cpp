@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "console/exact_decimal.hpp"
 #include "console/numbers.hpp"
@@ -135,25 +134,45 @@ class PictureCache {
   // text is still compared; any other picture by a hash of its text.
   const CompiledPicture& Find(const PictureText& picture) {
     Recent& recent = recent_[PlaceHash(picture)];
-    if (recent.picture != nullptr && recent.pieces == Places(picture) &&
-        Holds(recent.picture->text, picture))
+    if (recent.picture != nullptr && recent.LiesWhere(picture) && recent.StillHolds())
       return *recent.picture;
     const CompiledPicture* found = FindByText(picture);
-    if (found != &spare_) recent = Recent{Places(picture), found};
+    if (found != &spare_) recent.Remember(picture, found);
     return *found;
   }
 
  private:
   static constexpr std::size_t kSlots = 256;
-  static constexpr std::size_t kRecent = 64;
+  static constexpr std::size_t kRecent = 256;
   struct Slot {
     bool used = false;
     std::uint64_t hash = 0;
     CompiledPicture picture;
   };
   struct Recent {
-    std::array<std::pair<const char*, std::size_t>, 3> pieces;
+    std::array<const char*, 3> data{};
+    std::array<std::size_t, 3> size{};
     const CompiledPicture* picture = nullptr;
+
+    bool LiesWhere(const PictureText& p) const {
+      return data[0] == p.pieces[0].data() && data[1] == p.pieces[1].data() &&
+             data[2] == p.pieces[2].data() && size[0] == p.pieces[0].size() &&
+             size[1] == p.pieces[1].size() && size[2] == p.pieces[2].size();
+    }
+    // The pieces, of the same lengths as before, still read as the joined text.
+    bool StillHolds() const {
+      const char* text = picture->text.data();
+      return detail::SameBytes(text, data[0], size[0]) &&
+             detail::SameBytes(text + size[0], data[1], size[1]) &&
+             detail::SameBytes(text + size[0] + size[1], data[2], size[2]);
+    }
+    void Remember(const PictureText& p, const CompiledPicture* found) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        data[i] = p.pieces[i].data();
+        size[i] = p.pieces[i].size();
+      }
+      picture = found;
+    }
   };
 
   const CompiledPicture* FindByText(const PictureText& picture) {
@@ -175,18 +194,12 @@ class PictureCache {
     return &spare_;
   }
 
-  // Views compared as places (start and length), not as text.
-  static std::array<std::pair<const char*, std::size_t>, 3> Places(const PictureText& picture) {
-    std::array<std::pair<const char*, std::size_t>, 3> places;
-    for (std::size_t i = 0; i < 3; ++i)
-      places[i] = {picture.pieces[i].data(), picture.pieces[i].size()};
-    return places;
-  }
   static std::size_t PlaceHash(const PictureText& picture) {
-    std::uint64_t h = 0;
-    for (std::string_view piece : picture.pieces)
-      h = Mix(h, reinterpret_cast<std::uintptr_t>(piece.data()) + piece.size());
-    return static_cast<std::size_t>(h >> 58) & (kRecent - 1);
+    const auto& p = picture.pieces;
+    const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(p[0].data()) + p[0].size()) ^
+                            (reinterpret_cast<std::uintptr_t>(p[1].data()) + p[1].size()) << 1 ^
+                            (reinterpret_cast<std::uintptr_t>(p[2].data()) + p[2].size()) << 2;
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 56);
   }
 
   static std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -19,25 +20,44 @@ constexpr bool IsControl(uint8_t ch) {
   return ch < 32 && ((0xF0002480u >> ch) & 1u) != 0;
 }
 
-// How many characters from the start are shown ones. Eight at a time first: a
-// word with no byte below 32 holds no control character.
+// Whether a word holds a byte below 32 (a possible control character).
+bool HasLowByte(std::uint64_t word) {
+  return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// How many characters from the start are shown ones. Eight at a time first
+// (the last eight may overlap those before), then one by one from the first
+// word that holds a byte below 32.
 std::size_t ShownRun(const uint8_t* text, std::size_t count) {
   std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
+  if (count >= 8) {
+    for (; i + 8 <= count; i += 8)
+      if (HasLowByte(detail::Load8(text + i))) break;
+    if (i + 8 > count && !HasLowByte(detail::Load8(text + count - 8))) return count;
   }
   while (i < count && !IsControl(text[i])) ++i;
   return i;
 }
 
-// count copies of a cell from `at` on, eight cells (24 bytes) to a store.
+// Eight cells of one character and colours as three little-endian words (24
+// bytes: character, foreground, background, eight times).
+// A word's bytes 0, 3 and 6, its bytes 1, 4 and 7, and its bytes 2 and 5.
+inline std::array<std::uint64_t, 3> EightCells(std::uint64_t ch, std::uint64_t fg,
+                                               std::uint64_t bg) {
+  constexpr std::uint64_t k036 = 0x0001000001000001ull;
+  constexpr std::uint64_t k147 = 0x0100000100000100ull;
+  constexpr std::uint64_t k25 = 0x0000010000010000ull;
+  return {ch * k036 | fg * k147 | bg * k25, bg * k036 | ch * k147 | fg * k25,
+          fg * k036 | bg * k147 | ch * k25};
+}
+
+// count copies of a cell from `at` on, eight cells to three stores.
 void FillCells(unsigned char* at, std::size_t count, platform::Cell cell) {
   unsigned char eight[24];
-  for (std::size_t i = 0; i < 24; i += 3) std::memcpy(eight + i, &cell, 3);
+  const auto words = EightCells(cell.ch, cell.fg, cell.bg);
+  for (std::size_t w = 0; w < 3; ++w) detail::Store8(eight + 8 * w, words[w]);
   std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) std::memcpy(at + 3 * i, eight, 24);
+  for (; i + 8 <= count; i += 8) detail::CopyBytes(at + 3 * i, eight, 24);
   detail::CopyBytes(at + 3 * i, eight, 3 * (count - i));
 }
 
@@ -48,17 +68,13 @@ void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint32_t colours = std::uint32_t{fg} << 8 | std::uint32_t{bg} << 16;
-    const auto store = [&](std::size_t j) {
-      const std::uint32_t cell = text[j] | colours;
-      std::memcpy(at + 3 * j, &cell, 4);
-    };
     for (; i + 4 < count; i += 4) {
-      store(i);
-      store(i + 1);
-      store(i + 2);
-      store(i + 3);
+      detail::Store4(at + 3 * i, text[i] | colours);
+      detail::Store4(at + 3 * i + 3, text[i + 1] | colours);
+      detail::Store4(at + 3 * i + 6, text[i + 2] | colours);
+      detail::Store4(at + 3 * i + 9, text[i + 3] | colours);
     }
-    for (; i + 1 < count; ++i) store(i);
+    for (; i + 1 < count; ++i) detail::Store4(at + 3 * i, text[i] | colours);
   }
   for (; i < count; ++i) {
     const platform::Cell cell{text[i], fg, bg};
