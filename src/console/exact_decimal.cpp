@@ -127,18 +127,25 @@ constexpr std::array<char, 200> MakeDigitPairs() {
 }
 constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
+constexpr std::array<std::uint64_t, 20> MakeSmallPowersOfTen() {
+  std::array<std::uint64_t, 20> powers{};
+  for (std::size_t i = 0; i < powers.size(); ++i)
+    powers[i] = static_cast<std::uint64_t>(kPowersOfTen[i]);
+  return powers;
+}
+constexpr std::array<std::uint64_t, 20> kSmallPowersOfTen = MakeSmallPowersOfTen();
+
 // The digits of a non-zero 64-bit number, written from the right two at a time.
 int SmallDigits(std::uint64_t value, char* out) {
-  const int estimate = (std::bit_width(value) * 1233) >> 12;  // floor(log10) or one more
-  const int count =
-      estimate + 1 -
-      (value < static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(estimate)]) ? 1
-                                                                                            : 0);
+  // The count is `estimate` or one more.
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  const int count = static_cast<int>(estimate) + (value >= kSmallPowersOfTen[estimate] ? 1 : 0);
   char* p = out + count;
   while (value >= 100) {
+    const std::uint64_t rest = value / 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs.data() + 2 * (value % 100), 2);
-    value /= 100;
+    std::memcpy(p, kDigitPairs.data() + 2 * (value - rest * 100), 2);
+    value = rest;
   }
   if (value >= 10) {
     std::memcpy(p - 2, kDigitPairs.data() + 2 * value, 2);
@@ -363,11 +370,21 @@ void RoundedSignificant(double value, int significant, Decimal& result) {
   value = std::fabs(value);
   if (value == 0) return;
   const Binary b = Decompose(value);
+  const Wide limit = kPowersOfTen[static_cast<std::size_t>(significant)];
+  // A whole number of at most `significant` digits is its own rounding.
+  if (b.exponent >= 0 && std::bit_width(b.mantissa) + b.exponent <= 63) {
+    const std::uint64_t whole = b.mantissa << b.exponent;
+    if (whole < limit) {
+      result.count = SmallDigits(whole, result.digits.data());
+      result.exponent = result.count - 1;
+      StripTrailingZeros(result);
+      return;
+    }
+  }
   // 2^top <= value < 2^(top+1), so the first digit stands at 10^first or
   // 10^(first+1): floor(top * log10(2)) is exact in this form for |top| < 1200.
   const int top = b.exponent + std::bit_width(b.mantissa) - 1;
   const int first = (top * 78913) >> 18;
-  const Wide limit = kPowersOfTen[static_cast<std::size_t>(significant)];
   int place = first - significant + 1;
   Wide rounded = 0;
   bool fast = RoundAtPlace(value, place, rounded);
