@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/short_bytes.hpp"
-
 namespace console::detail {
 
 namespace {
@@ -404,68 +402,6 @@ void RoundedSignificant(double value, int significant, Decimal& result) {
   result.count = WholeDigits(rounded, result.digits.data());
   result.exponent = place + result.count - 1;
   StripTrailingZeros(result);
-}
-
-ShortText FloatingText(double value, int significant, char letter, bool forceExponent) {
-  ShortText text;
-  // The game never hands a non-finite value to the console; if one comes
-  // anyway it is shown as a word rather than trapping.
-  const auto word = [&text](std::string_view w) {
-    for (char c : w) text.Add(c);
-    return text;
-  };
-  if (std::isnan(value)) return word(" NaN");
-  if (std::isinf(value)) return word(value < 0 ? "-Inf" : " Inf");
-
-  text.Add(value < 0 ? '-' : ' ');  // -0.0 shows as " 0"
-  Decimal number;
-  RoundedSignificant(value, significant, number);
-  if (number.count == 0) return word("0");
-
-  const int count = number.count;
-  const char* digits = number.digits.data();
-  const int first = number.exponent;   // place of the first digit
-  const int last = first - count + 1;  // place of the last significant digit
-  const auto add = [&text](const char* from, int n) {
-    CopyBytes(text.chars.data() + text.size, from, static_cast<std::size_t>(n));
-    text.size += n;
-  };
-  const auto zeros = [&text](int n) {
-    FillBytes(text.chars.data() + text.size, '0', static_cast<std::size_t>(n));
-    text.size += n;
-  };
-  const bool fixed = !forceExponent && first < significant && last >= -significant;
-  if (fixed) {
-    if (first >= 0) {
-      if (count <= first + 1) {
-        add(digits, count);
-        zeros(first + 1 - count);
-      } else {
-        add(digits, first + 1);
-        text.Add('.');
-        add(digits + first + 1, count - first - 1);
-      }
-    } else {
-      text.Add('.');  // no 0 before the point
-      zeros(-first - 1);
-      add(digits, count);
-    }
-    return text;
-  }
-
-  text.Add(digits[0]);
-  if (count > 1) {
-    text.Add('.');
-    add(digits + 1, count - 1);
-  }
-  text.Add(letter);
-  text.Add(first < 0 ? '-' : '+');
-  const int magnitude = first < 0 ? -first : first;
-  if (magnitude < 10) text.Add('0');
-  char* end = text.chars.data() + text.chars.size();
-  text.size = static_cast<int>(std::to_chars(text.chars.data() + text.size, end, magnitude).ptr -
-                               text.chars.data());
-  return text;
 }
 
 }  // namespace console::detail

@@ -1,4 +1,4 @@
-// Private helpers of the number formats (numbers.cpp, picture.cpp): rounding
+// Private helpers of the number formats (numbers.cpp, picture.cpp, console.cpp): rounding
 // a binary floating value half up on its exact decimal value, and the plain
 // text built from the rounded digits. Not part of the console interface; only
 // the console's own files use it.
@@ -58,7 +58,7 @@ struct ShortText {
 
 // The plain text of a floating value (sign position, no trailing blank) with
 // at most `significant` digits and `letter` ('E' or 'D') for the exponent
-// form; forceExponent always uses the exponent form.
+// form; forceExponent always uses the exponent form (numbers.cpp).
 ShortText FloatingText(double value, int significant, char letter, bool forceExponent);
 
 // The plain form with its trailing blank (numbers.cpp).

@@ -5,7 +5,11 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "console/reference_format.hpp"
+#include "console/screen.hpp"
 
 namespace console {
 namespace {
@@ -151,6 +155,65 @@ TEST(FormatPictureTest, NonFiniteDoesNotTrap) {
       {"##", {-std::numeric_limits<double>::infinity()}, "%-Inf"},
       {"##", {std::numeric_limits<double>::quiet_NaN()}, "%NaN"},
   });
+}
+
+TEST(FormatPictureTest, PiecesReadAsTheirJoinedText) {
+  const std::string money(kMoneyPicture);
+  EXPECT_EQ(FormatPicture(PictureText{"Treasury :", money}, {1234567}),
+            FormatPicture("Treasury :" + money, {1234567}));
+  // A label ending in "#" or "." joins the field that follows it.
+  EXPECT_EQ(FormatPicture(PictureText{"No.", "##"}, {5}), FormatPicture("No.##", {5}));
+  EXPECT_EQ(FormatPicture(PictureText{"(", money, ")"}, {5, 6}),
+            FormatPicture("(" + money + ")", {5, 6}));
+}
+
+// Pictures are kept once read; one changed in place, or printed from a
+// place another picture used before, is read afresh.
+TEST(FormatPictureTest, AChangedPictureIsReadAfresh) {
+  char picture[] = "## %";
+  Screen screen;
+  EXPECT_EQ(FormatPicture(std::string_view(picture), {5}), " 5 %");
+  WritePicture(screen, std::string_view(picture), {5});
+  picture[1] = '.';  // "#. %": the point is a literal now
+  EXPECT_EQ(FormatPicture(std::string_view(picture), {5}), "5. %");
+  screen.MoveCursor(2, 1);
+  WritePicture(screen, std::string_view(picture), {5});
+  EXPECT_EQ(screen.RowText(1).substr(0, 4), " 5 %");
+  EXPECT_EQ(screen.RowText(2).substr(0, 4), "5. %");
+}
+
+// Far more distinct pictures than the table of read pictures holds.
+TEST(FormatPictureTest, ManyDistinctPictures) {
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 600; ++i) {
+      const std::string picture =
+          "P" + std::to_string(i) + " #" + std::string(static_cast<std::size_t>(i % 7), '#') + ".#";
+      ASSERT_EQ(FormatPicture(picture, {i + 0.25}), reference::FormatPicture(picture, {i + 0.25}))
+          << picture;
+    }
+  }
+}
+
+// Each thread keeps its own pictures: games may run side by side.
+TEST(FormatPictureTest, ThreadsFormatSideBySide) {
+  const std::vector<std::string> pictures = {
+      std::string(kMoneyPicture), "On Treasury   : ##.# %",
+      "## \\        \\  ##,###,###  ### :", "#####  #####  ##,###"};
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < 2000; ++n) {
+        const std::string& picture = pictures[static_cast<std::size_t>((n + t) % 4)];
+        const double value = n * 1234.5 + t;
+        if (FormatPicture(picture, {value, "Name", value, value}) !=
+            reference::FormatPicture(picture, {value, "Name", value, value}))
+          ++mismatches[static_cast<std::size_t>(t)];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace
