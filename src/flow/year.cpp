@@ -93,8 +93,8 @@ void CheckForWinner(Game& game) {
   if (military::CountActiveCountries(game) != 1) return;
   console::ClearScreen(game.con);
   console::EndLine(game.con);
-  console::PrintText(game.con,
-                     NameOf(game, military::LastActiveCountry(game)) + " is the WINNER !!!");
+  console::PrintJoined(game.con,
+                       {NameOf(game, military::LastActiveCountry(game)), " is the WINNER !!!"});
   EndProgramAfterFinalScreen(game);
 }
 

@@ -2,24 +2,33 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
 namespace {
 
-std::string RowText(const platform::Frame& frame, int row) {
-  return platform::FrameRow(frame, row);
+// Read from the cells in place: a computer game passes here at every run of
+// alike prompts, and the heap stays untouched.
+bool RowHolds(const platform::Frame& frame, int row, std::string_view text) {
+  for (int start = 1; start + static_cast<int>(text.size()) - 1 <= platform::kColumns; ++start) {
+    size_t i = 0;
+    while (i < text.size() &&
+           frame.at(row, start + static_cast<int>(i)).ch == static_cast<uint8_t>(text[i]))
+      ++i;
+    if (i == text.size()) return true;
+  }
+  return false;
 }
 
 // The first number (digits and commas) on a row from the given column.
 std::optional<double> NumberOnRow(const platform::Frame& frame, int row, int column) {
-  const std::string text = RowText(frame, row);
   std::string digits;
-  for (size_t i = static_cast<size_t>(column - 1); i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits += c;
-    } else if (c == ',' && !digits.empty()) {
+  for (int c = column; c <= platform::kColumns; ++c) {
+    const auto ch = static_cast<char>(frame.at(row, c).ch);
+    if (ch >= '0' && ch <= '9') {
+      digits += ch;
+    } else if (ch == ',' && !digits.empty()) {
       continue;
     } else if (!digits.empty()) {
       break;
@@ -32,23 +41,18 @@ std::optional<double> NumberOnRow(const platform::Frame& frame, int row, int col
 }  // namespace
 
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
-  const std::string prompt = RowText(frame, frame.cursorRow);
-  if (prompt.find("for the Population ?") != std::string::npos) return NumberOnRow(frame, 3, 53);
-  if (prompt.find("Would You like to Spend ?") != std::string::npos)
+  if (RowHolds(frame, frame.cursorRow, "for the Population ?")) return NumberOnRow(frame, 3, 53);
+  if (RowHolds(frame, frame.cursorRow, "Would You like to Spend ?"))
     return NumberOnRow(frame, 12, 30);
   return std::nullopt;
 }
 
 std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame) {
   ++keys;
-  if (!pending_.empty()) {
-    const platform::Key key = pending_.front();
-    pending_.pop_front();
-    return key;
-  }
-  const std::string prompt =
-      std::to_string(frame.cursorRow) + ":" + std::to_string(frame.cursorColumn) + ":" +
-      RowText(frame, frame.cursorRow).substr(0, static_cast<size_t>(frame.cursorColumn - 1));
+  if (nextPending_ < pending_.size()) return pending_[nextPending_++];
+  Prompt prompt{frame.cursorRow, frame.cursorColumn, {}};
+  for (int column = 1; column < frame.cursorColumn; ++column)
+    prompt.before[static_cast<size_t>(column - 1)] = frame.at(frame.cursorRow, column).ch;
   attempts_ = prompt == prompt_ ? attempts_ + 1 : 0;
   prompt_ = prompt;
   // Ctrl+X empties a field that already holds the default before 0 is typed.
@@ -56,15 +60,15 @@ std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame
       platform::kEnter, platform::kCtrlX, '0', platform::kEnter, 'n', platform::kEnter};
   if (attempts_ < 6) return platform::Key{kAnswers[attempts_], 0};
   attempts_ = -1;
+  pending_.clear();
+  nextPending_ = 0;
   pending_.push_back(platform::Key{platform::kCtrlX, 0});
   if (const std::optional<double> available = AvailableAmount(frame)) {
     for (char c : std::to_string(static_cast<long long>(std::floor(*available * 0.75))))
       pending_.push_back(platform::Key{static_cast<uint8_t>(c), 0});
   }
   pending_.push_back(platform::Key{platform::kEnter, 0});
-  const platform::Key key = pending_.front();
-  pending_.pop_front();
-  return key;
+  return pending_[nextPending_++];
 }
 
 void ScriptNewGame(platform::ScriptedPlatform& platform, int humans, int computers) {

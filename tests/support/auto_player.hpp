@@ -5,9 +5,11 @@
 // quarters of what is available is typed.
 #pragma once
 
-#include <deque>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/scripted.hpp"
 
@@ -20,9 +22,19 @@ class AutoPlayer {
 
  private:
   std::optional<double> AvailableAmount(const platform::Frame& frame) const;
-  std::string prompt_;  // the cursor's position and the text before it
-  int attempts_ = 0;    // keys sent at this prompt
-  std::deque<platform::Key> pending_;
+  // The cursor's position and the text before it, held in place so that
+  // answering a prompt does not touch the heap.
+  struct Prompt {
+    int row = 0;
+    int column = 0;
+    std::array<uint8_t, platform::kColumns> before{};
+    bool operator==(const Prompt&) const = default;
+  };
+  Prompt prompt_;
+  int attempts_ = 0;  // keys sent at this prompt
+  // Keys still to send from nextPending_ on; the vector is reused.
+  std::vector<platform::Key> pending_;
+  size_t nextPending_ = 0;
 };
 
 // Sets up a scripted platform to answer a whole new game from the title
