@@ -49,7 +49,7 @@ std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) 
 
 std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame) {
   ++keys;
-  if (nextPending_ < pending_.size()) return pending_[nextPending_++];
+  if (nextPending_ < pendingCount_) return pending_[nextPending_++];
   Prompt prompt{frame.cursorRow, frame.cursorColumn, {}};
   for (int column = 1; column < frame.cursorColumn; ++column)
     prompt.before[static_cast<size_t>(column - 1)] = frame.at(frame.cursorRow, column).ch;
@@ -60,14 +60,15 @@ std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame
       platform::kEnter, platform::kCtrlX, '0', platform::kEnter, 'n', platform::kEnter};
   if (attempts_ < 6) return platform::Key{kAnswers[attempts_], 0};
   attempts_ = -1;
-  pending_.clear();
+  pendingCount_ = 0;
   nextPending_ = 0;
-  pending_.push_back(platform::Key{platform::kCtrlX, 0});
+  const auto send = [this](uint8_t code) { pending_[pendingCount_++] = platform::Key{code, 0}; };
+  send(platform::kCtrlX);
   if (const std::optional<double> available = AvailableAmount(frame)) {
     for (char c : std::to_string(static_cast<long long>(std::floor(*available * 0.75))))
-      pending_.push_back(platform::Key{static_cast<uint8_t>(c), 0});
+      send(static_cast<uint8_t>(c));
   }
-  pending_.push_back(platform::Key{platform::kEnter, 0});
+  send(platform::kEnter);
   return pending_[nextPending_++];
 }
 

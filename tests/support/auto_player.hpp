@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/scripted.hpp"
 
@@ -32,8 +31,10 @@ class AutoPlayer {
   };
   Prompt prompt_;
   int attempts_ = 0;  // keys sent at this prompt
-  // Keys still to send from nextPending_ on; the vector is reused.
-  std::vector<platform::Key> pending_;
+  // Keys still to send, from nextPending_ up to pendingCount_: Ctrl+X, an
+  // amount of at most 20 digits, Enter.
+  std::array<platform::Key, 24> pending_{};
+  size_t pendingCount_ = 0;
   size_t nextPending_ = 0;
 };
 
