@@ -1,8 +1,10 @@
 #include "console/picture.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/exact_decimal.hpp"
 #include "console/numbers.hpp"
