@@ -1,6 +1,5 @@
 #include "console/picture.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -25,6 +24,10 @@ class TextOut {
   explicit TextOut(std::string& text) : text_(text) {}
   void Add(std::string_view s) { text_.append(s); }
   void Blanks(std::size_t n) { text_.append(n, ' '); }
+  char* Extend(std::size_t n) {
+    text_.resize(text_.size() + n);
+    return text_.data() + text_.size() - n;
+  }
 
  private:
   std::string& text_;
@@ -55,6 +58,12 @@ class ScreenOut {
       n -= k;
     }
   }
+  // Room for n characters (at most the buffer's size), written by the caller.
+  char* Extend(std::size_t n) {
+    if (n > kSize - size_) Flush();
+    size_ += n;
+    return buffer_ + size_ - n;
+  }
   void Flush() {
     screen_.WriteRaw(std::string_view(buffer_, size_));
     size_ = 0;
@@ -65,33 +74,6 @@ class ScreenOut {
   Screen& screen_;
   char buffer_[kSize];
   std::size_t size_ = 0;
-};
-
-// A body of digits built in place: sign, whole part (with separators), point
-// and decimals. Large enough for any whole number of up to 39 digits with
-// separators and 38 decimals.
-struct Body {
-  std::array<char, 128> chars;
-  std::size_t size = 0;
-  void Add(char c) { chars[size++] = c; }
-  void Add(const char* from, std::size_t n) {
-    detail::CopyBytes(chars.data() + size, from, n);
-    size += n;
-  }
-  // A comma between groups of three, counted from the right.
-  void AddWithSeparators(const char* digits, std::size_t n) {
-    std::size_t group = n % 3 == 0 ? 3 : n % 3;
-    Add(digits, group);
-    for (std::size_t i = group; i < n; i += 3) {
-      char* at = chars.data() + size;
-      at[0] = ',';
-      at[1] = digits[i];
-      at[2] = digits[i + 1];
-      at[3] = digits[i + 2];
-      size += 4;
-    }
-  }
-  std::string_view view() const { return {chars.data(), size}; }
 };
 
 // Far too wide for the field: exponent notation with up to 7 significant
@@ -191,27 +173,45 @@ void NumberField(double value, const Field& field, Out& out) {
   }
   char digits[40];
   const auto count = static_cast<std::size_t>(detail::WholeDigits(scaled, digits));
-  Body body;
-  if (negative) body.Add('-');
-  if (count > decimals) {
-    if (field.commas) {
-      body.AddWithSeparators(digits, count - decimals);
-    } else {
-      body.Add(digits, count - decimals);
-    }
-  } else if (ShowsLeadingZero(field, negative)) {
-    body.Add('0');
+  // The body's length first: the sign, the whole part with its separators
+  // (or a lone 0), the point and the decimals.
+  const std::size_t whole = count > decimals ? count - decimals : 0;
+  const std::size_t separators = field.commas && whole > 3 ? (whole - 1) / 3 : 0;
+  const bool zero = whole == 0 && ShowsLeadingZero(field, negative);
+  const std::size_t length =
+      (negative ? 1 : 0) + whole + separators + (zero ? 1 : 0) + (field.point ? 1 + decimals : 0);
+  const auto width = static_cast<std::size_t>(field.width);
+  if (length <= width) {
+    out.Blanks(width - length);
+  } else if (length - width <= 4) {
+    out.Add("%");
+  } else {
+    OverflowExponent(value, out);
+    return;
+  }
+  char* p = out.Extend(length);
+  if (negative) *p++ = '-';
+  if (zero) *p++ = '0';
+  // A comma between groups of three, counted from the right.
+  const std::size_t first = separators > 0 ? whole - 3 * separators : whole;
+  detail::CopyBytes(p, digits, first);
+  p += first;
+  for (std::size_t i = first; i < whole; i += 3) {
+    p[0] = ',';
+    p[1] = digits[i];
+    p[2] = digits[i + 1];
+    p[3] = digits[i + 2];
+    p += 4;
   }
   if (field.point) {
-    body.Add('.');
+    *p++ = '.';
     if (count >= decimals) {
-      body.Add(digits + count - decimals, decimals);
+      detail::CopyBytes(p, digits + count - decimals, decimals);
     } else {
-      for (std::size_t i = count; i < decimals; ++i) body.Add('0');
-      body.Add(digits, count);
+      detail::FillBytes(p, '0', decimals - count);
+      detail::CopyBytes(p + decimals - count, digits, count);
     }
   }
-  PlaceBody(value, body.view(), static_cast<std::size_t>(field.width), out);
 }
 
 template <class Out>
