@@ -192,6 +192,16 @@ void Screen::Write(uint8_t ch) {
   }
 }
 
+// Past n cells just written on a row that had `room` cells left from the cursor.
+void Screen::Advance(std::size_t n, std::size_t room) {
+  if (n == room) {
+    column_ = platform::kColumns;
+    pastEnd_ = true;
+  } else {
+    column_ += static_cast<int>(n);
+  }
+}
+
 // Shown characters go into the row in runs, up to a control character or the
 // row's end; control characters act one by one.
 void Screen::WriteRaw(std::string_view text) {
@@ -209,12 +219,7 @@ void Screen::WriteRaw(std::string_view text) {
     CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
     p += n;
     left -= n;
-    if (n == room) {
-      column_ = platform::kColumns;
-      pastEnd_ = true;
-    } else {
-      column_ += static_cast<int>(n);
-    }
+    Advance(n, room);
   }
 }
 
@@ -230,12 +235,7 @@ void Screen::WriteRun(uint8_t ch, std::size_t count) {
     const std::size_t n = count < room ? count : room;
     FillCells(CellBytes(row_, column_), n, shown);
     count -= n;
-    if (n == room) {
-      column_ = platform::kColumns;
-      pastEnd_ = true;
-    } else {
-      column_ += static_cast<int>(n);
-    }
+    Advance(n, room);
   }
 }
 

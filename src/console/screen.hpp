@@ -71,6 +71,7 @@ class Screen {
   unsigned char* CellBytes(int row, int column);
   // Ends the row first when the item does not fit on what is left of it.
   void FitItem(std::size_t length);
+  void Advance(std::size_t n, std::size_t room);
   platform::Frame frame_;
   int row_ = 1;
   int column_ = 1;
