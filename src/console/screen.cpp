@@ -92,6 +92,9 @@ unsigned char* Screen::CellBytes(int row, int column) {
 
 Screen::Screen() {
   for (auto& row : frame_.cells) row.fill(platform::Cell{' ', fg_, bg_});
+  blankRows_ = kScrolledRows;
+  blankFg_ = fg_;
+  blankBg_ = bg_;
 }
 
 void Screen::SetColor(int foreground, int background) {
@@ -99,16 +102,21 @@ void Screen::SetColor(int foreground, int background) {
   bg_ = static_cast<uint8_t>(background & 7);
 }
 
-// One blank row, then copies of the rows already blanked, doubling each time.
+// Only the rows written since they were last blanked in these colours are
+// blanked again: one row is filled, the others are copies of it.
 void Screen::Clear() {
-  unsigned char* first = CellBytes(1, 1);
   constexpr std::size_t kRowBytes = 3 * platform::kColumns;
-  FillCells(first, platform::kColumns, platform::Cell{' ', fg_, bg_});
-  for (std::size_t done = 1; done < kScrollBottom;) {
-    const std::size_t rows = done < kScrollBottom - done ? done : kScrollBottom - done;
-    std::memcpy(first + done * kRowBytes, first, rows * kRowBytes);
-    done += rows;
+  if (fg_ != blankFg_ || bg_ != blankBg_) blankRows_ = 0;
+  std::uint32_t dirty = ~blankRows_ & kScrolledRows;
+  if (dirty != 0) {
+    unsigned char* blank = CellBytes(std::countr_zero(dirty) + 1, 1);
+    FillCells(blank, platform::kColumns, platform::Cell{' ', fg_, bg_});
+    for (dirty &= dirty - 1; dirty != 0; dirty &= dirty - 1)
+      std::memcpy(CellBytes(std::countr_zero(dirty) + 1, 1), blank, kRowBytes);
   }
+  blankRows_ = kScrolledRows;
+  blankFg_ = fg_;
+  blankBg_ = bg_;
   MoveCursor(1, 1);
 }
 
@@ -128,6 +136,7 @@ int Screen::CursorColumn() const {
 }
 
 void Screen::ScrollUp() {
+  blankRows_ = 0;
   std::copy(frame_.cells.begin() + 1, frame_.cells.begin() + kScrollBottom, frame_.cells.begin());
   frame_.cells[kScrollBottom - 1].fill(platform::Cell{' ', fg_, bg_});
 }
@@ -184,6 +193,7 @@ void Screen::Write(uint8_t ch) {
       break;
   }
   if (pastEnd_) LineEnd();
+  MarkWritten(row_);
   frame_.at(row_, column_) = platform::Cell{ch, fg_, bg_};
   if (column_ == platform::kColumns) {
     pastEnd_ = true;
@@ -216,6 +226,7 @@ void Screen::WriteRaw(std::string_view text) {
     if (pastEnd_) LineEnd();
     const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
     const std::size_t n = ShownRun(p, left < room ? left : room);
+    MarkWritten(row_);
     CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
     p += n;
     left -= n;
@@ -233,6 +244,7 @@ void Screen::WriteRun(uint8_t ch, std::size_t count) {
     if (pastEnd_) LineEnd();
     const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
     const std::size_t n = count < room ? count : room;
+    MarkWritten(row_);
     FillCells(CellBytes(row_, column_), n, shown);
     count -= n;
     Advance(n, room);

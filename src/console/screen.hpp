@@ -72,6 +72,13 @@ class Screen {
   // Ends the row first when the item does not fit on what is left of it.
   void FitItem(std::size_t length);
   void Advance(std::size_t n, std::size_t room);
+  // Rows 1 to 24 that hold only blanks in blankFg_ and blankBg_ (bit r - 1
+  // for row r), so that a clear skips them.
+  static constexpr std::uint32_t kScrolledRows = (1u << 24) - 1;
+  void MarkWritten(int row) { blankRows_ &= ~(1u << (row - 1)); }
+  std::uint32_t blankRows_ = 0;
+  uint8_t blankFg_ = 0;
+  uint8_t blankBg_ = 0;
   platform::Frame frame_;
   int row_ = 1;
   int column_ = 1;

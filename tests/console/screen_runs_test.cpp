@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "support/case_names.hpp"
 
 namespace console {
 namespace {
@@ -80,6 +81,15 @@ TEST(ScreenRunsTest, BulkWritesMatchCharacterByCharacter) {
         if (random() % 20 == 0) {
           bulk.Clear();
           single.Clear();
+          // A clear skips the rows still blank from the last one: whatever was
+          // written, scrolled or coloured since, rows 1 to 24 are now blanks
+          // in the current colours.
+          const platform::Cell blank{' ', static_cast<uint8_t>(bulk.Foreground()),
+                                     static_cast<uint8_t>(bulk.Background())};
+          for (int row = 1; row <= 24; ++row)
+            for (int column = 1; column <= platform::kColumns; ++column)
+              ASSERT_EQ(bulk.CellAt(row, column), blank)
+                  << "step " << step << " at row " << row << ", column " << column;
         }
         break;
       default: {
@@ -92,6 +102,74 @@ TEST(ScreenRunsTest, BulkWritesMatchCharacterByCharacter) {
     ExpectSameScreens(bulk, single, "step " + std::to_string(step));
   }
 }
+
+// A clear passes over the rows it knows are still blank from the clear
+// before; each way of writing a row, or moving rows, must make it blank that
+// row again.
+struct BetweenClearsCase {
+  const char* name;
+  void (*write)(Screen&);
+};
+
+void PrintTo(const BetweenClearsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ScreenClearAfterWrites : public testing::TestWithParam<BetweenClearsCase> {};
+
+TEST_P(ScreenClearAfterWrites, BlanksEveryRowWrittenSinceTheLastClear) {
+  Screen screen;
+  screen.SetColor(15, 1);
+  screen.Clear();
+  GetParam().write(screen);
+  screen.Clear();
+  for (int row = 1; row <= 24; ++row)
+    for (int column = 1; column <= platform::kColumns; ++column)
+      ASSERT_EQ(screen.CellAt(row, column), (platform::Cell{' ', 15, 1}))
+          << "row " << row << ", column " << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ScreenClearAfterWrites,
+                         testing::Values(BetweenClearsCase{"text",
+                                                           [](Screen& s) {
+                                                             s.MoveCursor(5, 10);
+                                                             s.WriteRaw("text");
+                                                           }},
+                                         BetweenClearsCase{"one character",
+                                                           [](Screen& s) {
+                                                             s.MoveCursor(7, 80);
+                                                             s.Write('x');
+                                                           }},
+                                         BetweenClearsCase{"run",
+                                                           [](Screen& s) {
+                                                             s.MoveCursor(9, 1);
+                                                             s.WriteRun(219, 3);
+                                                           }},
+                                         BetweenClearsCase{"text onto the next row",
+                                                           [](Screen& s) {
+                                                             s.MoveCursor(3, 78);
+                                                             s.WriteRaw("abcdef");
+                                                           }},
+                                         BetweenClearsCase{"blanks in other colours",
+                                                           [](Screen& s) {
+                                                             s.SetColor(14, 4);
+                                                             s.MoveCursor(11, 1);
+                                                             s.WriteRun(' ', 80);
+                                                             s.SetColor(15, 1);
+                                                           }},
+                                         BetweenClearsCase{"scrolled up",
+                                                           [](Screen& s) {
+                                                             s.MoveCursor(24, 1);
+                                                             s.WriteRaw("scrolled");
+                                                             s.LineEnd();
+                                                           }},
+                                         BetweenClearsCase{"cleared in other colours",
+                                                           [](Screen& s) {
+                                                             s.SetColor(2, 0);
+                                                             s.Clear();
+                                                             s.SetColor(15, 1);
+                                                           }}),
+                         testing_support::ByName());
 
 TEST(ScreenRunsTest, ClearBlanksRowsOneTo24InTheCurrentColours) {
   Screen screen;
