@@ -298,6 +298,31 @@ TEST_F(Prompts, TitleBars) {
   EXPECT_EQ(At(2, 50, 31), std::string(31, ' '));
 }
 
+// A title in pieces shows and is remembered as the joined title, even when it
+// is the remembered title itself; a long split title wraps as one item.
+TEST_F(Prompts, TitleInPiecesIsTheJoinedTitle) {
+  const std::string name = "Alpha";
+  console::TitleBar(con, {"Year", " 1", " Report for ", name, " Page 1"});
+  EXPECT_EQ(At(2, 25, 30), "Year 1 Report for Alpha Page 1");
+  EXPECT_EQ(con.prompt.TextBuffer, "Year 1 Report for Alpha Page 1");
+
+  console::TitleBar(con, con.prompt.TextBuffer);
+  EXPECT_EQ(con.prompt.TextBuffer, "Year 1 Report for Alpha Page 1");
+  EXPECT_EQ(At(2, 25, 30), "Year 1 Report for Alpha Page 1");
+
+  const std::string joined = "     World Market Loans    (" + name + ")";
+  console::Screen expected;
+  {
+    platform::ScriptedPlatform other;
+    console::Console plain{other};
+    console::TitleBarSplit(plain, joined);
+    expected = plain.screen;
+  }
+  console::TitleBarSplit(con, {"     World Market Loans    (", name, ")"});
+  EXPECT_EQ(con.prompt.TextBuffer, joined);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(Row(row), expected.RowText(row)) << row;
+}
+
 TEST_F(Prompts, ClearToLineEndLeavesColumn80) {
   console::MoveCursor(con, 7, 1);
   console::PrintText(con, std::string(80, 'x'));
