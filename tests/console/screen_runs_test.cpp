@@ -23,6 +23,16 @@ void ExpectSameScreens(Screen& bulk, Screen& single, const std::string& what) {
           << what << " at row " << row << ", column " << column;
 }
 
+// Whether every cell of rows 1 to 24 is the given one.
+testing::AssertionResult RowsOneTo24Hold(const Screen& screen, platform::Cell cell) {
+  for (int row = 1; row <= 24; ++row)
+    for (int column = 1; column <= platform::kColumns; ++column)
+      if (!(screen.CellAt(row, column) == cell))
+        return testing::AssertionFailure() << "row " << row << ", column " << column << " holds "
+                                           << int{screen.CellAt(row, column).ch};
+  return testing::AssertionSuccess();
+}
+
 // Texts of shown characters (codes 128 and above among them) with now and
 // then a control character, a byte below 32 that is shown, or a long run.
 std::string RandomText(std::mt19937& random) {
@@ -86,10 +96,7 @@ TEST(ScreenRunsTest, BulkWritesMatchCharacterByCharacter) {
           // in the current colours.
           const platform::Cell blank{' ', static_cast<uint8_t>(bulk.Foreground()),
                                      static_cast<uint8_t>(bulk.Background())};
-          for (int row = 1; row <= 24; ++row)
-            for (int column = 1; column <= platform::kColumns; ++column)
-              ASSERT_EQ(bulk.CellAt(row, column), blank)
-                  << "step " << step << " at row " << row << ", column " << column;
+          ASSERT_TRUE(RowsOneTo24Hold(bulk, blank)) << "step " << step;
         }
         break;
       default: {
@@ -123,10 +130,7 @@ TEST_P(ScreenClearAfterWrites, BlanksEveryRowWrittenSinceTheLastClear) {
   screen.Clear();
   GetParam().write(screen);
   screen.Clear();
-  for (int row = 1; row <= 24; ++row)
-    for (int column = 1; column <= platform::kColumns; ++column)
-      ASSERT_EQ(screen.CellAt(row, column), (platform::Cell{' ', 15, 1}))
-          << "row " << row << ", column " << column;
+  EXPECT_TRUE(RowsOneTo24Hold(screen, platform::Cell{' ', 15, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, ScreenClearAfterWrites,
@@ -182,11 +186,7 @@ TEST(ScreenRunsTest, ClearBlanksRowsOneTo24InTheCurrentColours) {
   screen.Clear();
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  for (int row = 1; row <= 24; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen.CellAt(row, column), (platform::Cell{' ', 15, 1})) << row << ", " << column;
-    }
-  }
+  EXPECT_TRUE(RowsOneTo24Hold(screen, platform::Cell{' ', 15, 1}));
   EXPECT_EQ(screen.RowText(25).substr(0, 12), "row 25 stays");
 }
 
