@@ -8,6 +8,7 @@
 
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "app/tournament.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
@@ -28,6 +29,25 @@ platform::TerminalOptions TerminalOptionsOf(const app::Options& options) {
       break;
   }
   return terminal;
+}
+
+// The game on the terminal; the terminal is given back when this returns.
+int PlayOnTheTerminal(const app::Options& options, app::Session& session) {
+  try {
+    std::unique_ptr<platform::Printer> printer = platform::MakePrinter(options.printer);
+    std::unique_ptr<platform::Platform> terminal =
+        platform::MakeTerminalPlatform(*printer, TerminalOptionsOf(options));
+    try {
+      return app::RunGame(*terminal, options, session);
+    } catch (const platform::InputClosed&) {
+      return 1;
+    }
+  } catch (const platform::TerminalSignal& signal) {
+    return 128 + signal.signal;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "imperial-helm: %s\n", error.what());
+    return 1;
+  }
 }
 
 }  // namespace
@@ -61,19 +81,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "imperial-helm: %s\n", problem->c_str());
     return 1;
   }
-  try {
-    std::unique_ptr<platform::Printer> printer = platform::MakePrinter(parsed.options.printer);
-    std::unique_ptr<platform::Platform> terminal =
-        platform::MakeTerminalPlatform(*printer, TerminalOptionsOf(parsed.options));
-    try {
-      return app::RunGame(*terminal, parsed.options);
-    } catch (const platform::InputClosed&) {
-      return 1;
-    }
-  } catch (const platform::TerminalSignal& signal) {
-    return 128 + signal.signal;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "imperial-helm: %s\n", error.what());
-    return 1;
+  // The files come before the terminal, so that a refusal is a plain line.
+  app::Session session;
+  if (const std::string error = app::OpenSession(parsed.options, session); !error.empty()) {
+    std::fprintf(stderr, "imperial-helm: %s\n", error.c_str());
+    return 2;
   }
+  const int status = PlayOnTheTerminal(parsed.options, session);
+  if (!session.message.empty())
+    std::fprintf(stderr, "imperial-helm: %s\n", session.message.c_str());
+  return status;
 }

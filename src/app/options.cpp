@@ -16,6 +16,10 @@ enum OptionCode : int {
   kPrinter,
   kSave,
   kCharset,
+  kRecord,
+  kReplay,
+  kSpeed,
+  kHistory,
   kTournament,
   kCountries,
   kStrategies,
@@ -28,6 +32,10 @@ constexpr option kLongOptions[] = {
     {"printer", required_argument, nullptr, kPrinter},
     {"save", required_argument, nullptr, kSave},
     {"charset", required_argument, nullptr, kCharset},
+    {"record", required_argument, nullptr, kRecord},
+    {"replay", required_argument, nullptr, kReplay},
+    {"speed", required_argument, nullptr, kSpeed},
+    {"history", required_argument, nullptr, kHistory},
     {"tournament", required_argument, nullptr, kTournament},
     {"countries", required_argument, nullptr, kCountries},
     {"strategies", required_argument, nullptr, kStrategies},
@@ -121,6 +129,35 @@ std::string CheckCharset(const std::string& text, Options& options) {
   } else {
     return "bad value for --charset: " + Quoted(text) + " (auto, utf8 or ascii)";
   }
+  return {};
+}
+
+// A file named for --record, --replay or --history.
+std::string CheckFile(const char* option, const std::string& text,
+                      std::optional<std::string>& file) {
+  if (text.empty()) return std::string("bad value for ") + option + ": it must not be empty";
+  file = text;
+  return {};
+}
+
+std::string CheckSpeed(const std::string& text, Options& options) {
+  double speed = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !(speed >= 0 && speed <= 1000))
+    return "bad value for --speed: " + Quoted(text) + " (a number from 0 to 1000)";
+  options.speed = speed;
+  return {};
+}
+
+// A replay holds its own seed, and the speed is the replay's.
+std::string CheckReplayOptions(const Options& options) {
+  if (options.tournamentGames &&
+      (options.record || options.replay || options.speed || options.history))
+    return "--record, --replay, --speed and --history do not go with --tournament";
+  if (options.speed && !options.replay) return "--speed goes with --replay";
+  if (options.seed && options.replay)
+    return "--seed does not go with --replay: the recording holds the seed";
   return {};
 }
 
@@ -224,6 +261,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kCharset:
         parsed.error = CheckCharset(value, parsed.options);
         break;
+      case kRecord:
+        parsed.error = CheckFile("--record", value, parsed.options.record);
+        break;
+      case kReplay:
+        parsed.error = CheckFile("--replay", value, parsed.options.replay);
+        break;
+      case kSpeed:
+        parsed.error = CheckSpeed(value, parsed.options);
+        break;
+      case kHistory:
+        parsed.error = CheckFile("--history", value, parsed.options.history);
+        break;
       case kTournament:
         parsed.error = CheckTournament(value, parsed.options);
         break;
@@ -249,6 +298,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = "unexpected argument " + Quoted(argv[optind]);
   } else {
     parsed.error = CheckTournamentOptions(parsed.options);
+    if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options);
   }
   return parsed;
 }
@@ -273,6 +323,14 @@ Options:
                   UTF-8 unless the locale names another character set, then
                   the terminal's line-drawing characters or ASCII), utf8, or
                   ascii (close ASCII stand-ins)
+  --record=FILE   record the game into FILE, which must not exist yet: the
+                  seed, every key and a check at every year's close
+  --replay=FILE   play the recorded game in FILE back, stopping where the game
+                  goes another way; where the recording ends, you play on
+  --speed=X       with --replay: X times the recorded pace (0: as fast as
+                  possible; 1, the default: as it was played)
+  --history=FILE  add the figures of every country to the CSV FILE at the
+                  start and at the close of every year
   --tournament=GAMES  play GAMES all-computer games without a screen and
                   print which starting strategies, places and country counts
                   win (with 95 % intervals), the game lengths and how many
@@ -298,6 +356,10 @@ Keys:
   P           at "Press <Enter> to Continue.": the printer message
   A           stop a printed report
   Ctrl+L      redraw the screen
+  H           at the end-of-year menu: the history chart; L, P, G, T, A, S
+              and C choose the figure, Enter goes back
+  Space       during a replay: pause and go on; + and - change the speed,
+              Esc or q stop the replay
   Ctrl+C      refused with a message; it never ends the game
 To leave, choose E at the end-of-year menu and confirm.
 
@@ -307,6 +369,7 @@ Files:
               a saved game
   DEST        the --printer file, if one was chosen: each report is added
               to its end
+  FILE        the --record recording and the --history CSV file
 
 Environment:
   NO_COLOR    when set and not empty, the screen is drawn without colour
@@ -314,7 +377,9 @@ Environment:
 Exit status:
   0       the game was ended from its menu, or a game was won
   1       no usable terminal, or the input ended
-  2       a bad option or option value
+  2       a bad option or option value, a --record file that exists, or a
+          --replay file that is not a whole recording of this version
+  3       a replay that went another way than its recording
   128+N   ended by signal N
 )";
 }

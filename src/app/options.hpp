@@ -20,6 +20,10 @@ struct Options {
   std::optional<std::string> printer;  // --printer DEST
   std::optional<std::string> save;     // --save FILE, in place of IHGAME.DAT
   Charset charset = Charset::kAuto;
+  std::optional<std::string> record;   // --record FILE
+  std::optional<std::string> replay;   // --replay FILE
+  std::optional<double> speed;         // --speed X, with --replay
+  std::optional<std::string> history;  // --history FILE.csv
   // --tournament GAMES and the options that only it takes.
   std::optional<long long> tournamentGames;
   std::optional<int> countries;    // --countries N

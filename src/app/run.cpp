@@ -1,28 +1,121 @@
 #include "app/run.hpp"
 
+#include "app/check_points.hpp"
+#include "app/session.hpp"
 #include "flow/cycle.hpp"
+#include "history/keeper.hpp"
 #include "model/state.hpp"
 
 namespace app {
 
-int RunGame(platform::Platform& backend, const Options& options) {
-  for (;;) {
-    // A restart discards the whole game and begins again with the title screen.
-    game::Game game(backend);
-    game.random.Seed(options.seed ? *options.seed : backend.SecondsSinceMidnight());
-    game.savedGameFile = options.save.value_or("");
-    game.con.interruptHandler = game::RebootTrapMessage;
+namespace {
+
+constexpr const char* kSaveOption = "save";
+
+std::string WhereIn(const game::Game& game) {
+  return game.state.Year == 0 ? "at the start of the game"
+                              : "in year " + std::to_string(game.state.Year);
+}
+
+// One game from the title screen to its end; nothing when the program restarts.
+std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
+                            const std::string& savedGameFile, CheckLines& checks,
+                            history::HistoryKeeper& history) {
+  game::Game game(platform);
+  game.random.Seed(seed);
+  game.savedGameFile = savedGameFile;
+  game.con.interruptHandler = game::RebootTrapMessage;
+  game.observers = {&checks, &history};
+  try {
+    int status = 0;
     try {
       game::RunStartup(game);
+      checks.Begin(game);
+      history.Begin(game);
       game::RunYearCycle(game);
-      return 0;
     } catch (const game::ProgramEnd& end) {
       console::Present(game.con);
-      return end.status;
+      status = end.status;
     } catch (const game::ProgramRestart&) {
-      continue;
+      return std::nullopt;
     }
+    checks.End(game);
+    return status;
+  } catch (platform::ReplayEnded& stop) {
+    stop.reason = WhereIn(game) + (stop.diverged ? ": " + stop.reason : "");
+    throw;
   }
+}
+
+}  // namespace
+
+int RunGame(platform::Platform& backend, const Options& options, Session& session) {
+  platform::Platform* top = &backend;
+  std::optional<platform::ReplayPlatform> replay;
+  if (session.replay) {
+    replay.emplace(backend, std::move(*session.replay), options.speed.value_or(1), session.clock);
+    top = &*replay;
+  }
+  // A recording holds the first seed; a restart takes the time of day again
+  // unless the seed was given.
+  const bool seedGiven = replay ? replay->header().seedGiven : options.seed.has_value();
+  const uint32_t firstSeed = replay         ? replay->header().seed
+                             : options.seed ? *options.seed
+                                            : backend.SecondsSinceMidnight();
+  // The saved-game file is an option that changes play: a recording holds it
+  // and its replay uses it unless told another with --save.
+  std::string savedGameFile = options.save.value_or("");
+  if (replay && !options.save)
+    for (const auto& [name, value] : replay->header().options)
+      if (name == kSaveOption) savedGameFile = value;
+  std::optional<platform::RecordingPlatform> recorder;
+  if (session.record) {
+    platform::RecordingHeader header;
+    if (replay) {
+      header = replay->header();
+    } else {
+      header.program = IH_VERSION;
+      header.seed = firstSeed;
+      header.seedGiven = seedGiven;
+    }
+    header.options.clear();
+    if (!savedGameFile.empty()) header.options.emplace_back(kSaveOption, savedGameFile);
+    header.window = backend.Window();
+    // A game replayed and recorded again keeps the recorded pace.
+    platform::Clock clock = session.clock;
+    if (replay) clock = [&replay] { return replay->Timeline(); };
+    recorder.emplace(*top, header, LinesInto(session.record.get()), clock);
+    top = &*recorder;
+  }
+  CheckLines checks(recorder ? &*recorder : nullptr, replay ? &*replay : nullptr);
+  bool historyFailed = false;
+  std::function<void(std::string_view)> csv;
+  if (session.history)
+    csv = [lines = LinesInto(session.history.get()), &historyFailed](std::string_view text) {
+      if (!lines(text)) historyFailed = true;
+    };
+  history::HistoryKeeper history(csv, session.historyHasRows);
+
+  int status = 0;
+  try {
+    for (bool first = true;; first = false) {
+      const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
+      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history)) {
+        status = *ended;
+        break;
+      }
+    }
+  } catch (const platform::ReplayEnded& stop) {
+    const std::string replayed = "the replay of '" + session.replayPath + "' ";
+    session.message = stop.diverged ? replayed + "differs from the recording " + stop.reason
+                                    : replayed + "was stopped " + stop.reason;
+    status = stop.diverged ? kReplayDiffers : 0;
+  }
+  if (recorder && recorder->failed())
+    session.message = "the recording '" + session.recordPath + "' could not be written in full";
+  if (historyFailed)
+    session.message = "the history '" + session.historyPath + "' could not be written in full";
+  return status;
 }
 
 }  // namespace app

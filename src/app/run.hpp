@@ -6,8 +6,10 @@
 
 namespace app {
 
+struct Session;
+
 // Plays until the program ends; returns its exit status. Throws
-// platform::InputClosed when input ends.
-int RunGame(platform::Platform& backend, const Options& options);
+// platform::InputClosed when input ends. The session's files are opened.
+int RunGame(platform::Platform& backend, const Options& options, Session& session);
 
 }  // namespace app

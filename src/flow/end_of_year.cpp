@@ -19,7 +19,7 @@ using console::kBlinkingYellow;
 using console::PrintHighlighted;
 using console::PrintText;
 
-enum class MenuChoice { kContinue, kSave, kPrint, kEnd };
+enum class MenuChoice { kContinue, kSave, kPrint, kEnd, kShowAgain };
 
 void ShowMenuLine(Console& con) {
   console::ClearToLineEndAt(con, 15, 1);
@@ -34,9 +34,17 @@ void ShowMenuLine(Console& con) {
   PrintText(con, ">nd.");
 }
 
+// A key the menu ignores is offered to the observers (H shows the history).
+bool ObserverActed(game::Game& game, console::Key key) {
+  for (game::YearObserver* observer : game.observers)
+    if (observer->EndOfYearKey(game, key)) return true;
+  return false;
+}
+
 // Enter is taken as it is; any other key counts after bit 5 of its code is
 // cleared, so lower case letters act as capitals.
-MenuChoice ReadMenuChoice(Console& con) {
+MenuChoice ReadMenuChoice(game::Game& game) {
+  Console& con = game.con;
   for (;;) {
     const console::Key key = console::WaitKey(con);
     if (key.code == platform::kEnter) {
@@ -51,6 +59,7 @@ MenuChoice ReadMenuChoice(Console& con) {
       case 'E':
         return MenuChoice::kEnd;
       default:
+        if (ObserverActed(game, key)) return MenuChoice::kShowAgain;
         break;
     }
   }
@@ -110,7 +119,7 @@ bool SaveDialogue(game::Game& game) {
 void EndOfYearMenu(game::Game& game) {
   for (;;) {
     ShowMenuLine(game.con);
-    switch (ReadMenuChoice(game.con)) {
+    switch (ReadMenuChoice(game)) {
       case MenuChoice::kContinue:
         return;
       case MenuChoice::kSave:
@@ -121,6 +130,8 @@ void EndOfYearMenu(game::Game& game) {
         break;
       case MenuChoice::kEnd:
         ConfirmEndOfGame(game);
+        break;
+      case MenuChoice::kShowAgain:
         break;
     }
   }

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "platform/platform.hpp"
+
 namespace game {
 
 struct Game;
@@ -30,6 +32,10 @@ class YearObserver {
   // been seen; the events are those of the year it ended in. The program
   // ends when this returns.
   virtual void GameEnded(Game& /*game*/, const YearEvents& /*lastYear*/) {}
+  // A key that the end-of-year menu ignores has been pressed there. True
+  // when the observer acted on it (and left the screen as it found it); the
+  // menu then shows its line again.
+  virtual bool EndOfYearKey(Game& /*game*/, platform::Key /*key*/) { return false; }
 };
 
 }  // namespace game

@@ -42,6 +42,13 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// The size of the window the game is shown in, in character cells.
+struct WindowSize {
+  int width = kColumns;
+  int height = kRows;
+  bool operator==(const WindowSize&) const = default;
+};
+
 inline constexpr uint8_t kEnter = 13;
 inline constexpr uint8_t kBackspace = 8;
 inline constexpr uint8_t kCtrlX = 24;
@@ -84,6 +91,8 @@ class Platform {
   virtual Printer& printer() = 0;
   // The time of day, to seed the random generator.
   virtual uint32_t SecondsSinceMidnight() = 0;
+  // The window the frames are shown in (a recording notes it).
+  virtual WindowSize Window() { return {}; }
 };
 
 }  // namespace platform

@@ -122,6 +122,7 @@ class TerminalPlatform final : public Platform {
   bool TakeInterrupt() override;
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
+  WindowSize Window() override { return {COLS, LINES}; }
 
  private:
   void StartCurses();

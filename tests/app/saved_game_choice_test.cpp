@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/scripted.hpp"
 #include "support/temporary_directory.hpp"
@@ -49,7 +50,8 @@ Recalled RecallWith(const app::Options& options) {
     if (next == keys.size() || recalled.missing) return std::nullopt;
     return platform::Key{static_cast<uint8_t>(keys[next++])};
   };
-  EXPECT_THROW(app::RunGame(platform, options), platform::InputClosed);
+  app::Session session;
+  EXPECT_THROW(app::RunGame(platform, options, session), platform::InputClosed);
   return recalled;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "support/scripted_games.hpp"
 
 namespace {
@@ -133,10 +134,11 @@ TEST(WholeGame, RunsFromTheProgramLoopToTheEnd) {
   };
   app::Options options;
   options.seed = 3;
+  app::Session session;
   int status = -1;
   bool inputEnded = false;
   try {
-    status = app::RunGame(platform, options);
+    status = app::RunGame(platform, options, session);
   } catch (const platform::InputClosed&) {
     inputEnded = true;
   }

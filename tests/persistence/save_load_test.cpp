@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "persistence/persistence.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/test_game.hpp"
@@ -262,7 +263,8 @@ TEST(ProgramLoop, AbortRestartsAtTheTitleAndARecalledGamePlaysOnNextYear) {
   app::Options options;
   options.seed = 1;
   // The keys run out at the first prompt of the recalled game's year.
-  EXPECT_THROW(app::RunGame(platform, options), platform::InputClosed);
+  app::Session session;
+  EXPECT_THROW(app::RunGame(platform, options, session), platform::InputClosed);
   EXPECT_EQ(next, keys.size());
   EXPECT_EQ(asked, (std::vector<std::string>{"title", "other", "load", "title", "other", "load",
                                              "Year  7"}));

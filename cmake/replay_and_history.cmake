@@ -1,0 +1,19 @@
+# Recorded games, replays and the game's history.
+#  - the recording reader, the recorder and the replay are part of the
+#    platform layer (they wrap any platform);
+#  - the history is a layer above the model, which the app attaches as a
+#    year observer;
+#  - the recordings in tests/replays are replayed as tests;
+#  - the recording reader has a fuzz target.
+target_sources(ih_platform PRIVATE src/platform/recording_file.cpp src/platform/recorder.cpp
+                                   src/platform/replay.cpp)
+
+ih_layer(ih_history history LINKS ih_model)
+target_link_libraries(ih_app PUBLIC ih_history)
+
+if(IH_FUZZ)
+  add_executable(fuzz_recording fuzz/recording_fuzz.cpp)
+  target_compile_options(fuzz_recording PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_recording PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_recording PRIVATE ih_app)
+endif()

@@ -1,0 +1,48 @@
+// The files a run of the program uses besides the saved game and the
+// printer: a recording to write, a recording to play back, the history as
+// CSV. They are opened before the terminal is taken over, so that a file that
+// cannot be used is refused with a plain one-line message.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.hpp"
+#include "platform/recorder.hpp"
+#include "platform/recording_file.hpp"
+
+namespace app {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The exit status of a replay that went another way than its recording.
+inline constexpr int kReplayDiffers = 3;
+
+struct Session {
+  Session();
+  std::string recordPath;
+  File record;
+  std::string replayPath;
+  std::optional<platform::Recording> replay;
+  std::string historyPath;
+  File history;
+  bool historyHasRows = false;  // the CSV file held rows already, and so its header row
+  // The time keys are stamped and paced with: real time, or a test's clock.
+  platform::Clock clock;
+  // Said on standard error once the terminal is given back: why a replay
+  // stopped, a file that could not be written in full.
+  std::string message;
+};
+
+// Opens what the options name; an error text when a file cannot be used.
+std::string OpenSession(const Options& options, Session& session);
+
+// Writes each line and flushes it; false when that failed.
+platform::LineSink LinesInto(std::FILE* file);
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "history/history.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace history {
+
+namespace {
+
+using enum game::CountryField;
+
+YearFigures FiguresOf(const game::Game& game) {
+  YearFigures year;
+  year.year = game.state.Year;
+  for (int row = 1; row <= game::CountryCountOf(game); ++row) {
+    const game::CountryTable& t = game.table;
+    CountryYear& c = year.countries[static_cast<size_t>(row)];
+    c.figures = {t(row, Land),         t(row, Population) + t(row, Soldiers),
+                 t(row, GnpPerCapita), t(row, Treasury),
+                 t(row, ArmyUnits),    t(row, Soldiers),
+                 t(row, CreditRating)};
+    c.inGame = t(row, Eliminated) == 0;
+  }
+  return year;
+}
+
+// The shortest plain decimal that reads back as the same double.
+std::string Decimal(double value) {
+  if (!std::isfinite(value)) return "";
+  char text[400];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(text, end) : std::string();
+}
+
+// A field in double quotes, its own quotes doubled.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void History::Begin(const game::Game& game) {
+  years_.clear();
+  countryCount_ = game::CountryCountOf(game);
+  names_ = game.CountryNames;
+  Add(game);
+}
+
+void History::Add(const game::Game& game) {
+  years_.push_back(FiguresOf(game));
+}
+
+double FigureOf(const CountryYear& country, Figure figure) {
+  return country.figures[static_cast<size_t>(figure)];
+}
+
+std::string CsvHeader() {
+  return "year,country,name,in_game,land,population,gnp_per_capita,treasury,army_units,soldiers,"
+         "credit_rating\n";
+}
+
+std::string CsvRows(const History& history, const YearFigures& year) {
+  std::string rows;
+  for (int row = 1; row <= history.countryCount(); ++row) {
+    const CountryYear& c = year.countries[static_cast<size_t>(row)];
+    rows += std::to_string(year.year) + "," + std::to_string(row) + "," +
+            Quoted(history.name(row)) + "," + (c.inGame ? "1" : "0");
+    for (double figure : c.figures) rows += "," + Decimal(figure);
+    rows += "\n";
+  }
+  return rows;
+}
+
+}  // namespace history
