@@ -50,8 +50,7 @@ std::string OpenRecord(const std::string& path, Session& session) {
   // "x": the file is created here or not at all, so nothing is ever overwritten.
   session.record.reset(std::fopen(path.c_str(), "wx"));
   if (!session.record) {
-    if (errno == EEXIST)
-      return "the recording " + Quote(path) + " exists already; a recording never replaces a file";
+    if (errno == EEXIST) return Quote(path) + " exists already; --record never replaces a file";
     return "cannot create the recording " + Quote(path) + ": " + std::strerror(errno);
   }
   session.recordPath = path;

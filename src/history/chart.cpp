@@ -102,24 +102,26 @@ Scale ScaleOf(const History& history, Figure figure) {
   return {range->first, range->second > range->first ? range->second : range->first + 1};
 }
 
+// The column of the k-th of n years, the first at the left, the last at the right.
+int ColumnOf(size_t k, size_t n, int first, int last) {
+  if (n < 2) return first;
+  return first + static_cast<int>(std::nearbyint(static_cast<double>(k) * (last - first) /
+                                                 static_cast<double>(n - 1)));
+}
+
 // Where each year drawn stands: its column and its place in the history.
 // With more years than columns, every column shows the year nearest to it.
 std::vector<std::pair<int, size_t>> Columns(size_t years, int first, int last) {
   std::vector<std::pair<int, size_t>> columns;
-  const int width = last - first + 1;
-  if (years == 1) return {{first, 0}};
-  if (years <= static_cast<size_t>(width)) {
-    for (size_t k = 0; k < years; ++k)
-      columns.emplace_back(
-          first + static_cast<int>(std::nearbyint(static_cast<double>(k) * (width - 1) /
-                                                  static_cast<double>(years - 1))),
-          k);
+  const auto width = static_cast<size_t>(last - first + 1);
+  if (years <= width) {
+    for (size_t k = 0; k < years; ++k) columns.emplace_back(ColumnOf(k, years, first, last), k);
     return columns;
   }
-  for (int c = 0; c < width; ++c)
-    columns.emplace_back(
-        first + c, static_cast<size_t>(std::nearbyint(
-                       static_cast<double>(c) * static_cast<double>(years - 1) / (width - 1))));
+  for (size_t c = 0; c < width; ++c)
+    columns.emplace_back(first + static_cast<int>(c),
+                         static_cast<size_t>(std::nearbyint(static_cast<double>(c * (years - 1)) /
+                                                            static_cast<double>(width - 1))));
   return columns;
 }
 
@@ -160,22 +162,22 @@ int YearStep(double columnsPerYear) {
   return 20000;
 }
 
-void DrawYearAxis(Console& con, const History& history, int axis,
-                  const std::vector<std::pair<int, size_t>>& columns) {
+void DrawYearAxis(Console& con, const History& history, int axis) {
   PutChar(con, kAxisRow, axis, kCorner, console::kNormalFg);
   Put(con, kAxisRow, axis + 1,
       std::string(static_cast<size_t>(platform::kColumns - axis),
                   static_cast<char>(kHorizontalLine)),
       console::kNormalFg);
   const std::vector<YearFigures>& years = history.years();
-  const double span = columns.size() > 1 ? columns.back().first - columns.front().first : 0;
+  const size_t n = years.size();
   const double yearsShown = static_cast<double>(years.back().year - years.front().year);
-  const int step = YearStep(yearsShown > 0 ? span / yearsShown : kYearSpacing);
+  const double columns = platform::kColumns - axis - 1;
+  const int step = YearStep(yearsShown > 0 ? columns / yearsShown : kYearSpacing);
   int freeFrom = axis;  // the first column a label may take
-  int lastYear = -1;
-  for (const auto& [column, k] : columns) {
+  for (size_t k = 0; k < n; ++k) {
     const int year = years[k].year;
-    if (year == lastYear || (k != 0 && year % step != 0)) continue;
+    if (k != 0 && year % step != 0) continue;
+    const int column = ColumnOf(k, n, axis + 1, platform::kColumns);
     const std::string label = std::to_string(year);
     const int start = std::min(column - static_cast<int>(label.size()) / 2,
                                platform::kColumns + 1 - static_cast<int>(label.size()));
@@ -183,7 +185,6 @@ void DrawYearAxis(Console& con, const History& history, int axis,
     PutChar(con, kAxisRow, column, kUpTee, console::kNormalFg);
     Put(con, kYearRow, start, label, console::kNormalFg);
     freeFrom = start + static_cast<int>(label.size()) + 1;
-    lastYear = year;
   }
 }
 
@@ -272,7 +273,7 @@ void DrawChart(Console& con, const History& history, Figure figure) {
   const int axis = DrawValueAxis(con, scale, figure);
   const std::vector<std::pair<int, size_t>> columns =
       Columns(history.years().size(), axis + 1, platform::kColumns);
-  DrawYearAxis(con, history, axis, columns);
+  DrawYearAxis(con, history, axis);
   DrawSeries(con, history, figure, scale, columns);
   DrawLegend(con, history);
   DrawKeys(con, figure);

@@ -74,6 +74,7 @@ bool ScriptedPlatform::WaitForNewKey(Millis limit) {
 void ScriptedPlatform::Present(const Frame& frame) {
   ++presents;
   presented_ = &frame;
+  if (onPresent) onPresent(frame);
   if (!keepTranscript) return;
   std::string screen;
   for (int row = 1; row <= kRows; ++row) screen += FrameRow(frame, row) + "\n";

@@ -39,6 +39,8 @@ class ScriptedPlatform : public Platform {
   bool keepTranscript = false;
   // Most recent presented screens (up to 50) when keepTranscript is on.
   std::deque<std::string> transcript;
+  // Called with every presented frame, for tests that compare whole runs.
+  std::function<void(const Frame&)> onPresent;
 
   std::optional<Key> PollKey() override;
   bool WaitForKey(std::optional<Millis> limit) override;

@@ -171,4 +171,32 @@ TEST_F(EndOfYearMenuTest, PrintWithThePrinterNotReady) {
   EXPECT_EQ(t.Trimmed(15), kMenuLine);
 }
 
+// An observer that hears the keys the menu ignores, and acts on "h" by
+// covering the screen (and putting it back).
+class KeyWitness : public game::YearObserver {
+ public:
+  void YearClosed(const game::Game&, const game::YearEvents&) override {}
+  bool EndOfYearKey(game::Game& g, platform::Key key) override {
+    heard += static_cast<char>(key.code);
+    if (key.code != 'h') return false;
+    const console::Screen before = g.con.screen;
+    g.con.screen.Clear();
+    console::Present(g.con);
+    g.con.screen = before;
+    return true;
+  }
+  std::string heard;
+};
+
+TEST_F(EndOfYearMenuTest, KeysTheMenuIgnoresGoToTheObserversAndOneThatActsShowsTheLineAgain) {
+  KeyWitness witness;
+  t.game.observers.push_back(&witness);
+  RunMenu("xhp\r");
+  EXPECT_EQ(witness.heard, "xh");
+  // Drawn first, after "h", and after the printed report.
+  EXPECT_EQ(TimesRow15Showed(kMenuLine), 3);
+  EXPECT_EQ(t.Trimmed(15), kMenuLine);
+  EXPECT_EQ(t.platform.printerCapture.finished, 1);
+}
+
 }  // namespace

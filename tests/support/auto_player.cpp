@@ -82,4 +82,10 @@ void ScriptNewGame(platform::ScriptedPlatform& platform, int humans, int compute
   for (int i = 1; i <= computers; ++i) platform.Type("\r\r");  // default name and strategy
 }
 
+void ScriptRestoredGame(platform::ScriptedPlatform& platform) {
+  platform.Type("\r");      // title screen
+  platform.Type("y\ry\r");  // recall a saved game, and sure
+  platform.Type("\r");      // from Disk
+}
+
 }  // namespace testing_support

@@ -42,5 +42,7 @@ class AutoPlayer {
 // screen: no saved game, no customizing, the given numbers of countries,
 // default names and strategies; then the auto player takes over.
 void ScriptNewGame(platform::ScriptedPlatform& platform, int humans, int computers);
+// The same for recalling the saved game: past the title, Yes, Yes and Disk.
+void ScriptRestoredGame(platform::ScriptedPlatform& platform);
 
 }  // namespace testing_support

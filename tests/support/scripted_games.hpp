@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
+#include "app/run.hpp"
+#include "app/session.hpp"
 #include "flow/cycle.hpp"
 #include "platform/scripted.hpp"
 #include "support/auto_player.hpp"
@@ -17,11 +20,17 @@ struct GameSetup {
   int humans = 0;
   int computers = 2;
   uint32_t seed = 1;
+  bool restore = false;  // recall the saved game instead of answering the new-game dialogue
 };
 
 struct GameRun {
   int years = 0;             // years closed
   bool ended = false;        // a winner, or no country left
+  bool inputClosed = false;  // the auto player gave up at a prompt
+};
+
+struct ProgramRun {
+  int status = -1;           // the program's exit status
   bool inputClosed = false;  // the auto player gave up at a prompt
 };
 
@@ -32,10 +41,20 @@ class ScriptedGame {
   explicit ScriptedGame(const GameSetup& setup, long long keyLimit = 400000);
   // Plays until the game ends or maxYears years have closed.
   GameRun Play(int maxYears);
+  // Plays through the program's own loop, as the command line would start
+  // it (with the setup's seed unless the options give one or replay).
+  ProgramRun PlayProgram(app::Options options, app::Session& session);
+
+  // Keys typed at the end-of-year menu of a year, once, before the auto
+  // player goes on; "\x03" stands for Ctrl+C.
+  std::map<int, std::string> atMenu;
 
   platform::ScriptedPlatform platform;
   AutoPlayer player;
   game::Game game{platform};
+
+ private:
+  uint32_t seed_;
 };
 
 }  // namespace testing_support
