@@ -220,8 +220,7 @@ void ReplayPlatform::Check(RecordKind kind, const CheckPoint& point) {
   if (kind != RecordKind::kBegin)
     Diverge("the country table or the game state is not the recorded one");
   Diverge(point.year == 0 ? "the new game is not the recorded one"
-                          : "the restored game is not the one the recorded game restored (the "
-                            "saved game differs)");
+                          : "the restored game is not the recorded one (IHGAME.DAT differs)");
 }
 
 Millis ReplayPlatform::Timeline() {
