@@ -59,8 +59,6 @@ uint64_t GameChecksum(const game::Game& g) {
   for (const std::string* text : {&s.CountPicture, &s.MoneyPicture, &s.WideMoneyPicture,
                                   &s.HowMuchPrefix, &s.RecommendedPrefix})
     h.Add(*text);
-  const game::RuleFigures& f = g.figures;
-  for (double v : {f.Harvest, f.ServicesMinimum, f.MinimumPay, f.MinimumOperations}) h.Add(v);
   const game::Continuity& c = g.continuity;
   h.Add(c.LastTurnStrategy);
   h.Add(c.Reserved);
@@ -73,10 +71,7 @@ uint64_t GameChecksum(const game::Game& g) {
   h.Add(g.StartStrategy);
   const console::PromptState& p = g.con.prompt;
   h.Add(p.TextBuffer);
-  for (int16_t v :
-       {p.EntryInteger, p.FieldMode, p.FieldWidth, p.DefaultAllowed, p.DoubleCheckArmed})
-    h.Add(v);
-  h.Add(p.EntryAmount);
+  for (int16_t v : {p.FieldMode, p.FieldWidth, p.DefaultAllowed, p.DoubleCheckArmed}) h.Add(v);
   h.Add(p.FieldPicture);
   h.Add(p.DoubleCheckTreasury);
   return h.hash();
