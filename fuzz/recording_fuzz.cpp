@@ -8,9 +8,8 @@
 // Build and run (clang):
 //   ./scripts/setup.sh fuzz
 //   mkdir -p build-fuzz/recordings && cp tests/replays/*.rec build-fuzz/recordings/
-//   build-fuzz/fuzz_recording -max_total_time=60 -max_len=32768 -artifact_prefix="$PWD/build-fuzz/"
-//   \
-//     "$PWD/build-fuzz/recordings"
+//   build-fuzz/fuzz_recording -max_total_time=60 -max_len=32768 \
+//     -artifact_prefix="$PWD/build-fuzz/" "$PWD/build-fuzz/recordings"
 // (absolute paths: the target works in a directory of its own)
 #include <stdlib.h>
 #include <unistd.h>

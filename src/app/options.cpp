@@ -356,8 +356,9 @@ Keys:
   P           at "Press <Enter> to Continue.": the printer message
   A           stop a printed report
   Ctrl+L      redraw the screen
-  H           at the end-of-year menu: the history chart; L, P, G, T, A, S
-              and C choose the figure, Enter goes back
+  H           at the end-of-year menu: the history chart (the land chart is
+              also shown after the winner); L, P, G, T, A, S and C choose
+              the figure, Enter goes back
   Space       during a replay: pause and go on; + and - change the speed,
               Esc or q stop the replay
   Ctrl+C      refused with a message; it never ends the game
@@ -378,7 +379,7 @@ Exit status:
   0       the game was ended from its menu, or a game was won
   1       no usable terminal, or the input ended
   2       a bad option or option value, a --record file that exists, or a
-          --replay file that is not a whole recording of this version
+          --replay file that is damaged or not a recording of this version
   3       a replay that went another way than its recording
   128+N   ended by signal N
 )";

@@ -275,8 +275,7 @@ void ReplayPlatform::HandleViewerKeys() {
       case ' ':
         Sync();
         paused_ = !paused_;
-        ShowStatus(paused_ ? "Replay paused: <Space> goes on, <+> faster, <-> slower, <Q> stops."
-                           : "Replay " + SpeedText(speed_));
+        ShowSpeed();
         break;
       case '+':
       case '-':
@@ -306,7 +305,14 @@ void ReplayPlatform::ChangeSpeed(bool faster) {
   } else {
     speed_ = speed_ == 0 ? kFastest : std::max(kSlowest, speed_ / 2);
   }
-  ShowStatus("Replay " + SpeedText(speed_));
+  ShowSpeed();
+}
+
+// While paused, the row keeps saying how to go on.
+void ReplayPlatform::ShowSpeed() {
+  ShowStatus(paused_ ? "Replay paused (" + SpeedText(speed_) +
+                           "): <Space> goes on, <+> faster, <-> slower, <Q> stops."
+                     : "Replay " + SpeedText(speed_));
 }
 
 void ReplayPlatform::ShowStatus(std::string text) {

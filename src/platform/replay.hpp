@@ -85,6 +85,7 @@ class ReplayPlatform : public Platform {
   void HandleViewerKeys();
   void HoldWhilePaused();
   void ChangeSpeed(bool faster);
+  void ShowSpeed();
   void ShowStatus(std::string text);
   void PresentLast();
 

@@ -207,11 +207,21 @@ TEST_F(RecordedGames, TheViewerPausesChangesTheSpeedAndStops) {
   // The pause begins where the replay next looks at the keys, at a second or a little later.
   EXPECT_GT(paused.took, recorded.played.platform.now + Millis(8000));
   EXPECT_LE(paused.took, recorded.played.platform.now + Millis(10000));
-  const bool showedPause =
-      std::any_of(paused.frames.begin(), paused.frames.end(), [](const Frame& f) {
-        return platform::FrameRow(f, 25).rfind("Replay paused: <Space> goes on", 0) == 0;
-      });
-  EXPECT_TRUE(showedPause);
+  auto showed = [](const Replayed& replayed, const std::string& row) {
+    return std::any_of(replayed.frames.begin(), replayed.frames.end(), [&row](const Frame& f) {
+      return platform::FrameRow(f, 25).rfind(row, 0) == 0;
+    });
+  };
+  EXPECT_TRUE(showed(paused, "Replay paused (x1): <Space> goes on"));
+
+  // A change of speed while paused leaves the replay paused, and says so.
+  const Replayed pausedFaster = Replay(1, [](platform::ScriptedPlatform& viewer) {
+    viewer.PressAt(Millis(1000), Key{' '});
+    viewer.PressAt(Millis(2000), Key{'+'});
+    viewer.PressAt(Millis(11000), Key{' '});
+  });
+  EXPECT_TRUE(showed(pausedFaster, "Replay paused (x2): <Space> goes on"));
+  EXPECT_GT(pausedFaster.took, recorded.played.platform.now / 2 + Millis(8000));
 
   const Replayed faster = Replay(1, [](platform::ScriptedPlatform& viewer) {
     viewer.PressAt(Millis(0), Key{'+'});
