@@ -4,7 +4,8 @@
 #  - the history is a layer above the model, which the app attaches as a
 #    year observer;
 #  - the recordings in tests/replays are replayed as tests;
-#  - the recording reader has a fuzz target.
+#  - the recording reader has a fuzz target of its own, and another that
+#    replays what it reads.
 target_sources(ih_platform PRIVATE src/platform/recording_file.cpp src/platform/recorder.cpp
                                    src/platform/replay.cpp)
 
@@ -12,8 +13,12 @@ ih_layer(ih_history history LINKS ih_model)
 target_link_libraries(ih_app PUBLIC ih_history)
 
 if(IH_FUZZ)
+  add_executable(fuzz_recording_reader fuzz/recording_reader_fuzz.cpp)
   add_executable(fuzz_recording fuzz/recording_fuzz.cpp)
-  target_compile_options(fuzz_recording PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(fuzz_recording PRIVATE -fsanitize=fuzzer,address,undefined)
+  foreach(target fuzz_recording_reader fuzz_recording)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+  target_link_libraries(fuzz_recording_reader PRIVATE ih_platform)
   target_link_libraries(fuzz_recording PRIVATE ih_app)
 endif()

@@ -77,7 +77,9 @@ std::vector<std::string_view> Words(std::string_view body) {
 // A whole number from lowest to highest, written as the writer writes it.
 template <typename T>
 bool Number(std::string_view word, T lowest, T highest, T& out, int base = 10) {
-  if (word.empty() || (word.size() > 1 && word[0] == '0')) return false;
+  // No sign and no leading zero: one text for each number, so that a line
+  // reads back only as the writer wrote it.
+  if (word.empty() || word[0] == '-' || (word.size() > 1 && word[0] == '0')) return false;
   T value{};
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, base);
   if (ec != std::errc() || end != word.data() + word.size() || value < lowest || value > highest)
@@ -143,7 +145,7 @@ class HeaderReader {
     const std::vector<std::string_view> w = Words(body);
     switch (step_) {
       case 0:
-        if (body.substr(0, kMagic.size()) != kMagic || w.size() != 3) {
+        if (w.size() != 3 || body.substr(0, kMagic.size() + 1) != std::string(kMagic) + " ") {
           error = "it is not a recorded game";
           return false;
         }

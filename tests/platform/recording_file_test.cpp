@@ -150,6 +150,52 @@ TEST(RecordingFile, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
   }
 }
 
+// Lines sealed with good hashes that the writer never writes: one text for
+// each record, so that nothing reads as a record it was not written as.
+TEST(RecordingFile, RefusesLinesTheWriterNeverWrites) {
+  const std::vector<std::string> header = {"imperial-helm recording 1", "program 1.0.0",
+                                           "seed 7 given", "window 80 25"};
+  struct Case {
+    std::vector<std::string> lines;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{"imperial-helm recordings 1"}, "it is not a recorded game"},
+      {{"imperial-helm recording 01"}, "it is in recording format 01; this program reads format 1"},
+      {{header[0], header[1], "seed -0 given"}, "its header is damaged"},
+      {{header[0], header[1], "seed 7 Given"}, "its header is damaged"},
+      {{header[0], header[1], header[2], "window 080 25"}, "its header is damaged"},
+      {{"year -0 1 0000000000000000"}, "line 5 is damaged"},
+      {{"year 1 -0 0000000000000000"}, "line 5 is damaged"},
+      {{"year 1 1 000000000000000A"}, "line 5 is damaged"},
+      {{"key 5 1 13 0 "}, "line 5 is damaged"},
+      {{"key 05 1 13 0"}, "line 5 is damaged"},
+      {{"key +5 1 13 0"}, "line 5 is damaged"},
+      {{"key 5 1 256 0"}, "line 5 is damaged"},
+      {{"clock 86401"}, "line 5 is damaged"},
+      {{"printer Ready"}, "line 5 is damaged"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> bodies = c.lines;
+    if (c.lines.size() == 1 && c.lines[0].rfind("imperial-helm", 0) != 0)
+      bodies.insert(bodies.begin(), header.begin(), header.end());
+    std::string text;
+    uint32_t hash = 2166136261u;
+    for (const std::string& body : bodies) {
+      for (char ch : body) {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= 16777619u;
+      }
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%08x", hash);
+      text += body + " #" + hex + "\n";
+    }
+    const platform::RecordingRead read = ReadRecording(text);
+    EXPECT_FALSE(read.recording) << c.lines.back();
+    EXPECT_EQ(read.error, c.error) << c.lines.back();
+  }
+}
+
 // A file cut at any byte reads as far as its last whole line, and says so.
 TEST(RecordingFile, ACutFileReadsAsFarAsItsLastWholeLine) {
   const std::string text = Text(Header(), EveryKind());
