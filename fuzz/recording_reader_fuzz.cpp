@@ -58,8 +58,8 @@ void ReadsBackTheSame(std::string_view text) {
   for (const platform::Record& record : recording.records) written += lines.Line(record);
   const platform::RecordingRead again = platform::ReadRecording(written);
   if (!again.recording || again.recording->header != recording.header ||
-      again.recording->records != recording.records ||
-      again.recording->ended != recording.ended || again.recording->cutShort)
+      again.recording->records != recording.records || again.recording->ended != recording.ended ||
+      again.recording->cutShort)
     std::abort();
   // Whole lines come back byte for byte; only a cut last line is left out.
   if (!recording.cutShort && written != text) std::abort();

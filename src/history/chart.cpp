@@ -33,8 +33,8 @@ constexpr uint8_t kHorizontalLine = 196;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kLeftArrow = 75;
 constexpr uint8_t kRightArrow = 77;
-constexpr int kTitleColor = 12;
-constexpr int kChosenColor = 14;
+constexpr int kTitleColor = console::kLightRed;
+constexpr int kChosenColor = console::kYellow;
 
 struct FigureLook {
   const char* name;
@@ -53,7 +53,11 @@ constexpr std::array<FigureLook, kFigureCount> kLooks = {{
 }};
 
 // One colour for each country, every one readable on the blue background.
-constexpr std::array<int, game::kRows> kCountryColors = {15, 14, 10, 11, 12, 13, 15, 6, 3, 7};
+// Row 0, the World Market, has no line of its own.
+constexpr std::array<int, game::kRows> kCountryColors = {
+    console::kNormalFg, console::kYellow,       console::kLightGreen, console::kLightCyan,
+    console::kLightRed, console::kLightMagenta, console::kNormalFg,   console::kBrown,
+    console::kCyan,     console::kLightGray};
 
 const FigureLook& LookOf(Figure figure) {
   return kLooks[static_cast<size_t>(figure)];

@@ -12,6 +12,9 @@ constexpr double kFastest = 64;  // beyond it: as fast as possible
 constexpr double kSlowest = 0.125;
 constexpr Millis kStatusShown{2000};
 constexpr uint8_t kEscape = 27;
+// The status row: black on cyan, unlike any row of the game.
+constexpr uint8_t kStatusFg = 0;
+constexpr uint8_t kStatusBg = 3;
 
 std::string SpeedText(double speed) {
   if (speed == 0) return "as fast as possible";
@@ -178,7 +181,7 @@ void ReplayPlatform::Present(const Frame& frame) {
   for (int column = 1; column <= kColumns; ++column) {
     const size_t i = static_cast<size_t>(column - 1);
     shown_.at(kRows, column) =
-        Cell{static_cast<uint8_t>(i < status_.size() ? status_[i] : ' '), 0, 3};
+        Cell{static_cast<uint8_t>(i < status_.size() ? status_[i] : ' '), kStatusFg, kStatusBg};
   }
   live_.Present(shown_);
 }
