@@ -25,34 +25,9 @@
 #include "app/session.hpp"
 #include "platform/recording_file.hpp"
 #include "platform/scripted.hpp"
+#include "sealed_again.hpp"
 
 namespace {
-
-// FNV-1a chained from line to line, as the recording writer seals its lines.
-std::string SealedAgain(std::string_view text) {
-  std::string sealed;
-  uint32_t chain = 2166136261u;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      sealed += text.substr(start);
-      break;
-    }
-    std::string_view body = text.substr(start, end - start);
-    start = end + 1;
-    if (body.size() >= 10 && body.substr(body.size() - 10, 2) == " #")
-      body = body.substr(0, body.size() - 10);
-    for (char c : body) {
-      chain ^= static_cast<unsigned char>(c);
-      chain *= 16777619u;
-    }
-    char hash[16];
-    snprintf(hash, sizeof hash, " #%08x\n", chain);
-    sealed += std::string(body) + hash;
-  }
-  return sealed;
-}
 
 void Replay(platform::Recording recording) {
   app::Session session;
