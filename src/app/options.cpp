@@ -330,7 +330,8 @@ Options:
   --speed=X       with --replay: X times the recorded pace (0: as fast as
                   possible; 1, the default: as it was played)
   --history=FILE  add the figures of every country to the CSV FILE at the
-                  start and at the close of every year
+                  start, at the close of every year and when a game is won
+                  or lost
   --tournament=GAMES  play GAMES all-computer games without a screen and
                   print which starting strategies, places and country counts
                   win (with 95 % intervals), the game lengths and how many

@@ -31,6 +31,12 @@ bool HistoryKeeper::EndOfYearKey(game::Game& game, platform::Key key) {
 }
 
 void HistoryKeeper::GameEnded(game::Game& game, const game::YearEvents&) {
+  // A game won or lost in its elimination pass, or in the middle of a year,
+  // ends before that year closes: its last figures are the end's.
+  if (history_.years().empty() || history_.years().back().year != game.state.Year) {
+    history_.Add(game);
+    Pass(history_.years().back());
+  }
   try {
     ShowChart(game.con, history_, Figure::kLand);
   } catch (const platform::InputClosed&) {

@@ -1,6 +1,7 @@
-// The observer that keeps the game's history: it notes every closed year,
-// offers the history chart on H at the end-of-year menu and shows the land
-// chart once the game is over; it can also pass every year on as CSV rows.
+// The observer that keeps the game's history: it notes every closed year
+// and the figures a game ends with, offers the history chart on H at the
+// end-of-year menu and shows the land chart once the game is over; it can
+// also pass every year on as CSV rows.
 #pragma once
 
 #include <functional>

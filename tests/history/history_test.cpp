@@ -100,6 +100,31 @@ TEST_F(HistoryTest, TheKeeperWritesTheHeaderOnceAndARestoredGameBeginsAtItsYear)
   EXPECT_EQ(more.rfind("7,1,", 0), 0u);
 }
 
+// A game that ends before its year closes (a winner in the elimination
+// pass) ends its history with that year's figures; one that ends after the
+// close keeps it as it is.
+TEST_F(HistoryTest, AGameEndedBeforeItsYearClosedEndsTheHistoryWithItsLastFigures) {
+  std::string csv;
+  history::HistoryKeeper keeper([&csv](std::string_view text) { csv += text; });
+  keeper.Begin(t.game);
+  t.game.state.Year = 1;
+  keeper.YearClosed(t.game, {});
+  t.game.state.Year = 2;
+  t.Cell(1, Land) = 30000;
+  t.Cell(2, Eliminated) = 1;
+  keeper.GameEnded(t.game, {});  // no key for the chart: input closes, the game ends
+  ASSERT_EQ(keeper.history().years().size(), 3u);
+  const history::YearFigures& last = keeper.history().years().back();
+  EXPECT_EQ(last.year, 2);
+  EXPECT_EQ(FigureOf(last.countries[1], Figure::kLand), 30000);
+  EXPECT_FALSE(last.countries[2].inGame);
+  EXPECT_NE(csv.find("\n2,1,\"Alpha\",1,30000,"), std::string::npos) << csv;
+
+  keeper.GameEnded(t.game, {});
+  EXPECT_EQ(keeper.history().years().size(), 3u);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 3);
+}
+
 // Keys pressed one after another, each a moment after the game has asked
 // for it, so that every screen it waits on is presented.
 void PressSlowly(platform::ScriptedPlatform& platform, const std::vector<platform::Key>& keys) {
