@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "console/double_from_chars.hpp"
 #include "console/exact_decimal.hpp"
 #include "console/short_bytes.hpp"
 
@@ -212,8 +213,7 @@ double TextToNumber(std::string_view text) {
   }
 
   double magnitude = 0;
-  const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), magnitude,
-                                            std::chars_format::general);
+  const auto [end, error] = DoubleFromChars(clean.data(), clean.data() + clean.size(), magnitude);
   (void)end;
   if (error == std::errc::result_out_of_range) {
     // Place of the first significant digit decides: far above 0 -> overflow.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "console/double_from_chars.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/saved_game_file.hpp"
 
@@ -92,7 +93,7 @@ bool ParseNumber(std::string_view token, double& value) {
   if (i != token.size()) return false;
   double magnitude = 0;
   const char* end = clean.data() + clean.size();
-  const auto [stop, error] = std::from_chars(clean.data(), end, magnitude);
+  const auto [stop, error] = console::DoubleFromChars(clean.data(), end, magnitude);
   if (error != std::errc() || stop != end || !std::isfinite(magnitude)) return false;
   value = negative ? -magnitude : magnitude;
   return true;
