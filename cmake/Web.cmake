@@ -1,0 +1,117 @@
+# The web edition: the same game compiled to WebAssembly with Emscripten and
+# played in a page, and the game's rule suites run under node. CMakeLists.txt
+# includes this file only under Emscripten; the terminal backend, ncurses and
+# the printers of a Linux machine stay out of this build.
+#
+# Configured by scripts/web.sh; `site` builds the folder a static host serves.
+
+# The game's two ways out (ending, restarting) are exceptions. Emscripten's
+# JavaScript exceptions work with Asyncify; its wasm exceptions do not yet.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+set(IH_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+# The screen's font: DejaVu Sans Mono (Debian's fonts-dejavu-core), cut down to
+# the characters of code page 437 and compressed as WOFF2.
+set(IH_CP437_UNICODES
+    "U+0020-007E,U+00A0-00FF,U+0192,U+0393,U+0398,U+03A3,U+03A6,U+03A9,U+03B1,U+03B4,U+03B5,\
+U+03C0,U+03C3,U+03C4,U+03C6,U+2022,U+203C,U+207F,U+20A7,U+2190-2195,U+21A8,U+2219,U+221A,\
+U+221E,U+221F,U+2229,U+2248,U+2261,U+2264,U+2265,U+2302,U+2310,U+2320,U+2321,U+2500-25A0,\
+U+25AC,U+25B2,U+25BA,U+25BC,U+25C4,U+25CB,U+25D8,U+25D9,U+263A-263C,U+2640,U+2642,U+2660,\
+U+2663,U+2665,U+2666,U+266A,U+266B")
+
+function(ih_web_site program)
+  find_file(IH_DEJAVU_MONO DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(IH_DEJAVU_LICENSE copyright PATHS /usr/share/doc/fonts-dejavu-core NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_program(IH_PYFTSUBSET pyftsubset REQUIRED)
+  set(font ${IH_SITE_DIR}/DejaVuSansMono.woff2)
+  add_custom_command(
+    OUTPUT ${font}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${IH_SITE_DIR}
+    COMMAND ${IH_PYFTSUBSET} ${IH_DEJAVU_MONO} --unicodes=${IH_CP437_UNICODES} --flavor=woff2
+            --layout-features= --no-hinting --desubroutinize --output-file=${font}
+    DEPENDS ${IH_DEJAVU_MONO}
+    COMMENT "Font for the page: DejaVu Sans Mono, code page 437 only"
+    VERBATIM)
+
+  set(pages index.html keys.html page.js style.css)
+  set(copied)
+  foreach(file ${pages})
+    add_custom_command(
+      OUTPUT ${IH_SITE_DIR}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${IH_SITE_DIR}/${file}
+      DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+      VERBATIM)
+    list(APPEND copied ${IH_SITE_DIR}/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${IH_DEJAVU_LICENSE} ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
+    DEPENDS ${IH_DEJAVU_LICENSE}
+    VERBATIM)
+  add_custom_target(site ALL DEPENDS ${font} ${copied} ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
+                                     ${program})
+endfunction()
+
+# The rule suites under node: the same test sources as the native build, with
+# googletest built from Debian's source package. The printer backends are not
+# in this build, so their tests are left out.
+function(ih_web_tests)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS tests/support/*.cpp)
+  add_library(ih_web_test_support STATIC EXCLUDE_FROM_ALL ${support})
+  target_include_directories(ih_web_test_support PUBLIC tests)
+  target_compile_options(ih_web_test_support PRIVATE ${IH_WARNINGS})
+  target_link_libraries(ih_web_test_support PUBLIC ih_app ih_web gtest)
+
+  # node reaches the real files (the golden catalog, temporary folders) and
+  # the environment (IH_SOURCE_DIR) of the test run.
+  set(node_options -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                   --pre-js=${CMAKE_SOURCE_DIR}/web/tests/node_environment.js)
+  add_custom_target(web_tests)
+  foreach(area console platform model economy military ai market persistence flow games)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/(printer_test|year_report_test)\\.cpp$")
+    add_executable(wasm_test_${area} EXCLUDE_FROM_ALL ${sources})
+    target_compile_options(wasm_test_${area} PRIVATE ${IH_WARNINGS})
+    target_link_libraries(wasm_test_${area} PRIVATE ih_web_test_support gtest_main)
+    target_link_options(wasm_test_${area} PRIVATE ${node_options})
+    set_property(TARGET wasm_test_${area} APPEND PROPERTY LINK_DEPENDS
+                                                          ${CMAKE_SOURCE_DIR}/web/tests/node_environment.js)
+    add_dependencies(web_tests wasm_test_${area})
+    add_test(NAME wasm.${area} COMMAND wasm_test_${area} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(wasm.${area} PROPERTIES ENVIRONMENT "IH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()
+
+# Called by CMakeLists.txt once the layers exist.
+function(ih_web_edition)
+  # The browser backend, with the terminal's key decoder and code page 437.
+  add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp)
+  target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
+  target_link_libraries(ih_web PUBLIC ih_platform)
+
+  add_executable(imperial-helm-web src/web_main.cpp)
+  set_target_properties(imperial-helm-web PROPERTIES OUTPUT_NAME imperial-helm SUFFIX .js
+                                                     RUNTIME_OUTPUT_DIRECTORY ${IH_SITE_DIR})
+  target_compile_options(imperial-helm-web PRIVATE ${IH_WARNINGS})
+  target_link_libraries(imperial-helm-web PRIVATE ih_app ih_web)
+  set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
+  target_link_options(
+    imperial-helm-web PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
+    -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js --pre-js=${module_js})
+  set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js})
+
+  ih_web_site(imperial-helm-web)
+
+  include(CTest)
+  if(BUILD_TESTING)
+    ih_web_tests()
+  endif()
+endfunction()

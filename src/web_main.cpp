@@ -1,0 +1,25 @@
+// The web edition's program: the page passes the options of its address as
+// the command line (?seed=7 is --seed 7), the game runs on the browser
+// backend, and the page is told when it has ended.
+#include <string>
+#include <vector>
+
+#include "app/run.hpp"
+#include "platform/web.hpp"
+
+int main(int argc, char** argv) {
+  const app::ParsedOptions parsed =
+      app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    platform::ShowPageNotice("Cannot start: " + parsed.error + ".");
+    return 2;
+  }
+  if (parsed.options.printer) {
+    platform::ShowPageNotice("Cannot start: the web edition prints to the page; drop 'printer'.");
+    return 2;
+  }
+  const auto web = platform::MakeWebPlatform();
+  const int status = app::RunGame(*web, parsed.options);
+  platform::ShowPageNotice("The game has ended.");
+  return status;
+}
