@@ -96,11 +96,14 @@
   let waiter = null;
   let waitTimer = 0;
 
+  // While the game waits for a key the screen is not busy: assistive
+  // technology (and a test) can read it then.
   function wake(arrived) {
     if (!waiter) return;
     const resolve = waiter;
     waiter = null;
     clearTimeout(waitTimer);
+    screen.setAttribute('aria-busy', 'true');
     resolve(arrived);
   }
 
@@ -115,7 +118,11 @@
     if (queue.length > 0) return Promise.resolve(true);
     return new Promise(function (resolve) {
       waiter = resolve;
-      if (limit >= 0) waitTimer = setTimeout(wake, limit, false);
+      if (limit >= 0) {
+        waitTimer = setTimeout(wake, limit, false);
+      } else {
+        screen.setAttribute('aria-busy', 'false');
+      }
     });
   }
 
