@@ -12,6 +12,8 @@ add_link_options(-fexceptions)
 
 set(IH_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
+include(CTest)
+
 # The screen's font: DejaVu Sans Mono (Debian's fonts-dejavu-core), cut down to
 # the characters of code page 437 and compressed as WOFF2.
 set(IH_CP437_UNICODES
@@ -57,8 +59,10 @@ function(ih_web_site program)
 endfunction()
 
 # The rule suites under node: the same test sources as the native build, with
-# googletest built from Debian's source package. The printer backends are not
-# in this build, so their tests are left out.
+# googletest built from Debian's source package. The printers and the ncurses
+# backend are not in this build, so the tests that need them are left out
+# (the printed report's file printer, the terminal's colours beside its key
+# decoder, which the browser tests exercise).
 function(ih_web_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -77,7 +81,7 @@ function(ih_web_tests)
   add_custom_target(web_tests)
   foreach(area console platform model economy military ai market persistence flow games)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/(printer_test|year_report_test)\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/(printer_test|terminal_keys_test|year_report_test)\\.cpp$")
     add_executable(wasm_test_${area} EXCLUDE_FROM_ALL ${sources})
     target_compile_options(wasm_test_${area} PRIVATE ${IH_WARNINGS})
     target_link_libraries(wasm_test_${area} PRIVATE ih_web_test_support gtest_main)
@@ -88,6 +92,15 @@ function(ih_web_tests)
     add_test(NAME wasm.${area} COMMAND wasm_test_${area} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(wasm.${area} PROPERTIES ENVIRONMENT "IH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
+
+  # Game years per second in WebAssembly, in a page or under node
+  # (web/tests/figures.mjs compares it with the native benchmark).
+  add_executable(game_years_web EXCLUDE_FROM_ALL bench/web/game_years.cpp)
+  set_target_properties(game_years_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_options(game_years_web PRIVATE ${IH_WARNINGS})
+  target_link_libraries(game_years_web PRIVATE ih_web_test_support)
+  target_link_options(game_years_web PRIVATE -sENVIRONMENT=web,node)
+  add_dependencies(web_tests game_years_web)
 endfunction()
 
 # Called by CMakeLists.txt once the layers exist.
@@ -110,7 +123,6 @@ function(ih_web_edition)
 
   ih_web_site(imperial-helm-web)
 
-  include(CTest)
   if(BUILD_TESTING)
     ih_web_tests()
   endif()

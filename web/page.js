@@ -73,6 +73,14 @@
     cursor.className = 'f' + ((rowCells[cursorRow][cursorColumn] >> 8) & 15);
   }
 
+  // Blinking at the VGA's rates: the cursor changes every 8 frames at 70 Hz,
+  // blinking text every 16. One timer steps both; the stylesheet does the rest.
+  let blinkStep = 0;
+  setInterval(function () {
+    blinkStep = (blinkStep + 1) & 3;
+    display.dataset.blink = blinkStep;
+  }, 8000 / 70);
+
   // The screen keeps the 4:3 shape of the monitor it was made for and fills
   // as much of the window as that allows.
   function fit() {

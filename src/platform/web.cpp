@@ -30,15 +30,14 @@ EM_JS(int, ih_take_input, (uint8_t * buffer, int capacity), {
 });
 // Resolves to 1 when a key press is queued, 0 when the limit (in ms; below 0
 // none) passed first.
-EM_ASYNC_JS(int, ih_wait_input, (int limit), { return (await Module.page.waitInput(limit)) ? 1 : 0; });
-EM_JS(void, ih_draw_row, (int row, const uint32_t* cells), {
-  Module.page.drawRow(row, HEAPU32.subarray(cells >> 2, (cells >> 2) + 80));
-});
+EM_ASYNC_JS(int, ih_wait_input, (int limit),
+            { return (await Module.page.waitInput(limit)) ? 1 : 0; });
+EM_JS(void, ih_draw_row, (int row, const uint32_t* cells),
+      { Module.page.drawRow(row, HEAPU32.subarray(cells >> 2, (cells >> 2) + 80)); });
 EM_JS(void, ih_move_cursor, (int row, int column), { Module.page.moveCursor(row, column); });
 EM_JS(void, ih_beep, (), { Module.page.beep(); });
-EM_JS(void, ih_offer_report, (const uint8_t* bytes, int length, const char* text), {
-  Module.page.offerReport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(text));
-});
+EM_JS(void, ih_offer_report, (const uint8_t* bytes, int length, const char* text),
+      { Module.page.offerReport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(text)); });
 EM_JS(void, ih_show_notice, (const char* text), { Module.page.showNotice(UTF8ToString(text)); });
 
 }  // namespace
@@ -86,8 +85,8 @@ class PagePrinter final : public Printer {
 
 // A cell as the page draws it: the Unicode character, then the colours.
 uint32_t PackCell(const Cell& cell) {
-  return static_cast<uint32_t>(Cp437ToUnicode(cell.ch)) << 16 | static_cast<uint32_t>(cell.fg) << 8 |
-         cell.bg;
+  return static_cast<uint32_t>(Cp437ToUnicode(cell.ch)) << 16 |
+         static_cast<uint32_t>(cell.fg) << 8 | cell.bg;
 }
 
 using Clock = std::chrono::steady_clock;

@@ -69,6 +69,7 @@ struct FailingSave {
 TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousOne) {
   const FailingSave cases[] = {
       {"the temporary name is taken", [] { fs::create_directory(kTemporaryName); }, true},
+#ifndef __EMSCRIPTEN__  // the web build's file system knows no file size limit
       {"the file cannot be written in full (file size limit)",
        [] {
          rlimit limit{};
@@ -77,6 +78,7 @@ TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousOne) {
          setrlimit(RLIMIT_FSIZE, &limit);
        },
        false},
+#endif
   };
   for (const FailingSave& failure : cases) {
     WriteFile(kSavedGameFile, "the previous game");

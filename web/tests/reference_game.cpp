@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream keysFile(argv[2], std::ios::binary);
-  const std::string keys{std::istreambuf_iterator<char>(keysFile), std::istreambuf_iterator<char>()};
+  const std::string keys{std::istreambuf_iterator<char>(keysFile),
+                         std::istreambuf_iterator<char>()};
   if (!keysFile) {
     std::fprintf(stderr, "reference_game: cannot read %s\n", argv[2]);
     return 1;
