@@ -59,10 +59,10 @@ function(ih_web_site program)
 endfunction()
 
 # The rule suites under node: the same test sources as the native build, with
-# googletest built from Debian's source package. The printers and the ncurses
-# backend are not in this build, so the tests that need them are left out
-# (the printed report's file printer, the terminal's colours beside its key
-# decoder, which the browser tests exercise).
+# googletest built from Debian's source package. What this build leaves out
+# is not tested here: the printers (the printed report's file printer), the
+# ncurses backend (its colours, beside the key decoder that the browser tests
+# exercise) and the tournaments, which play on worker threads.
 function(ih_web_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -79,9 +79,9 @@ function(ih_web_tests)
   set(node_options -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
                    --pre-js=${CMAKE_SOURCE_DIR}/web/tests/node_environment.js)
   add_custom_target(web_tests)
-  foreach(area console platform model economy military ai market persistence flow games)
+  foreach(area console model economy military ai market persistence flow app games)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/(printer_test|terminal_keys_test|year_report_test)\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/(year_report_test|tournament_test)\\.cpp$")
     add_executable(wasm_test_${area} EXCLUDE_FROM_ALL ${sources})
     target_compile_options(wasm_test_${area} PRIVATE ${IH_WARNINGS})
     target_link_libraries(wasm_test_${area} PRIVATE ih_web_test_support gtest_main)

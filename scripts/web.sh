@@ -66,7 +66,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f build-web/CMakeCache.txt ]; then
   cmake -S . -B build-web -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_BUILD_TYPE=Release -DIH_WERROR=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$node;--no-experimental-fetch" >/dev/null
 fi
 cmake --build build-web --target site -j "$jobs" >&2

@@ -4,8 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "app/options.hpp"
 #include "app/run.hpp"
 #include "platform/web.hpp"
+
+namespace {
+
+// The options that only mean something on a terminal or a Linux machine:
+// printers, file names, tournaments, the terminal's character set.
+bool OnlyForTheTerminal(const app::Options& options) {
+  return options.printer || options.save || options.tournamentGames ||
+         options.charset != app::Charset::kAuto || options.help || options.version;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const app::ParsedOptions parsed =
@@ -14,8 +26,8 @@ int main(int argc, char** argv) {
     platform::ShowPageNotice("Cannot start: " + parsed.error + ".");
     return 2;
   }
-  if (parsed.options.printer) {
-    platform::ShowPageNotice("Cannot start: the web edition prints to the page; drop 'printer'.");
+  if (OnlyForTheTerminal(parsed.options)) {
+    platform::ShowPageNotice("Cannot start: the web edition takes only ?seed=N in its address.");
     return 2;
   }
   const auto web = platform::MakeWebPlatform();

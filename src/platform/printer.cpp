@@ -322,20 +322,6 @@ bool RunCommand(const std::vector<std::string>& args, std::string_view input, st
   return command.Succeeded(deadline);
 }
 
-}  // namespace
-
-bool IsQueueName(std::string_view name) {
-  if (name.empty() || name.front() == '-') return false;
-  for (char c : name) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != '_' && c != '.' && c != '@' && c != '-') return false;
-  }
-  return true;
-}
-
-namespace {
-
 // From "system default destination: NAME".
 std::string DefaultDestination(const std::string& output) {
   constexpr std::string_view kLabel = "system default destination: ";
