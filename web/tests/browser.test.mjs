@@ -264,6 +264,60 @@ describe('the keyboard', () => {
   });
 });
 
+test('key presses reach the game as the bytes a terminal (xterm) sends, which its decoder reads', async () => {
+  // The page with the game's side of the seam taken over by the test.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    Object.defineProperty(window, 'ImperialHelm', {
+      set() {},
+      get: () => (options) => {
+        window.seam = options.page;
+        return new Promise(() => {});
+      },
+    });
+  });
+  await page.goto(site.url);
+  await page.waitForFunction(() => window.seam !== undefined);
+  const cases = [
+    ['Enter', '\r'],
+    ['Backspace', '\x7f'],
+    ['Control+KeyX', '\x18'],
+    ['Control+KeyC', '\x03'],
+    ['Control+Space', '\0'],
+    ['Escape', '\x1b'],
+    ['Tab', '\t'],
+    ['Shift+Tab', '\x1b[Z'],
+    ['ArrowUp', '\x1b[A'],
+    ['Control+ArrowLeft', '\x1b[1;5D'],
+    ['Home', '\x1b[H'],
+    ['End', '\x1b[F'],
+    ['Delete', '\x1b[3~'],
+    ['PageDown', '\x1b[6~'],
+    ['F1', '\x1bOP'],
+    ['Shift+F4', '\x1b[1;2S'],
+    ['F5', '\x1b[15~'],
+    ['Alt+F10', '\x1b[21;3~'],
+    ['F12', '\x1b[24~'],
+    ['Alt+KeyX', '\x1bx'],
+    ['Shift', ''],
+    ['.', '.'],
+    ['é', 'Ã©'],
+  ];
+  for (const [key, bytes] of cases) {
+    await page.keyboard.press(key);
+    const taken = [];
+    for (let press; (press = await page.evaluate(() => window.seam.takeInput()?.join(','))) !== undefined; ) {
+      taken.push(press);
+    }
+    const expected = [...bytes].map((c) => c.charCodeAt(0)).join(',');
+    assert.equal(taken.at(-1), expected, key);
+  }
+  await page.keyboard.press('Meta+KeyC');
+  assert.equal(await page.evaluate(() => window.seam.takeInput()), null, 'Meta stays with the browser');
+  await context.close();
+});
+
 describe('Load file', () => {
   test('an uploaded saved game is the one the game recalls; a broken one is refused by its reader', async () => {
     const saved = reference(firstYearKeys + printKeys + saveKeys).savedGame;
