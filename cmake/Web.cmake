@@ -106,7 +106,8 @@ endfunction()
 # Called by CMakeLists.txt once the layers exist.
 function(ih_web_edition)
   # The browser backend, with the terminal's key decoder and code page 437.
-  add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp)
+  add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp
+                            src/platform/terminal_charset.cpp)
   target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
   target_link_libraries(ih_web PUBLIC ih_platform)
 

@@ -53,6 +53,20 @@ char32_t Cp437ToUnicode(uint8_t c) {
   return kHighCharacters[c - 0x80];
 }
 
+void AppendCp437AsUtf8(std::string& out, uint8_t c) {
+  const char32_t u = Cp437ToUnicode(c);
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
 uint8_t UnicodeToCp437(char32_t c, bool& ok) {
   ok = true;
   if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);

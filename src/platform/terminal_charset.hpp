@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal.hpp"
@@ -16,6 +17,8 @@ uint8_t UnicodeToCp437(char32_t c, bool& ok);
 // The Unicode character drawn for a code page 437 code; the codes 1 to 31
 // and 127 give their glyphs, 0 gives a blank.
 char32_t Cp437ToUnicode(uint8_t c);
+// Appends that Unicode character in UTF-8.
+void AppendCp437AsUtf8(std::string& out, uint8_t c);
 
 // The letters that can stand for a box or block character in the VT100
 // line-drawing set, best first ("q" for both single and double horizontal

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.hpp"
+#include "platform/terminal_charset.hpp"
+#include "platform/terminal_keys.hpp"
 
 namespace {
 
@@ -46,19 +47,6 @@ namespace platform {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The printer is always ready. A report goes to the page whole: its bytes as
 // a printer gets them (CR LF line ends), for REPORT.TXT, and its text as
 // Unicode, for the browser's print dialogue.
@@ -68,7 +56,7 @@ class PagePrinter final : public Printer {
   void WriteLine(const std::string& line) override {
     bytes_ += line;
     bytes_ += "\r\n";
-    for (char c : line) AppendUtf8(text_, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    for (char c : line) AppendCp437AsUtf8(text_, static_cast<uint8_t>(c));
     text_ += '\n';
   }
   void Finish() override {

@@ -39,6 +39,21 @@ TEST(CodePage437, KnownGlyphs) {
   }
 }
 
+TEST(CodePage437, Utf8OfOneTwoAndThreeBytes) {
+  const std::pair<uint8_t, std::string> cases[] = {
+      {'A', "A"},
+      {0x82, "\xC3\xA9"},      // U+00E9
+      {0xFF, "\xC2\xA0"},      // U+00A0
+      {0xC9, "\xE2\x95\x94"},  // U+2554
+      {0x01, "\xE2\x98\xBA"},  // U+263A
+  };
+  for (const auto& [code, utf8] : cases) {
+    std::string out = "x";
+    AppendCp437AsUtf8(out, code);
+    EXPECT_EQ(out, "x" + utf8) << int(code);
+  }
+}
+
 TEST(CodePage437, CharactersItLacksAreRefused) {
   for (char32_t c : {U'\u20AC', U'\u00C0', U'\U0001F600', U'\u263A', U'\u2302', char32_t{3},
                      char32_t{0x7F}, char32_t{0x110000}}) {

@@ -24,7 +24,7 @@
 #include "app/run.hpp"
 #include "platform/printer.hpp"
 #include "platform/scripted.hpp"
-#include "platform/terminal.hpp"
+#include "platform/terminal_charset.hpp"
 
 namespace {
 
@@ -32,17 +32,7 @@ std::string ScreenText(const platform::Frame& frame) {
   std::string text;
   for (int row = 1; row <= platform::kRows; ++row) {
     for (int column = 1; column <= platform::kColumns; ++column) {
-      const char32_t c = platform::Cp437ToUnicode(frame.at(row, column).ch);
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      platform::AppendCp437AsUtf8(text, frame.at(row, column).ch);
     }
     if (row < platform::kRows) text += '\n';
   }
