@@ -231,6 +231,7 @@
     ['1', '1'], ['2', '2'], ['3', '3'], ['\u232b', '\x7f', 'Backspace'],
     ['.', '.'], ['0', '0'], ['Ctrl+X', '\x18', 'Empty the field'], ['Enter', '\r'],
     ['S', 'S', 'Save'], ['P', 'P', 'Print'], ['E', 'E', 'End'],
+    ['C', 'C', 'Continue'], ['D', 'D', 'Disk'], ['A', 'A', 'Abort'],
   ];
   const keypad = document.getElementById('keypad');
   for (const [label, bytes, title] of keypadKeys) {
@@ -245,6 +246,30 @@
     });
     keypad.appendChild(button);
   }
+  // Letters (a country's name) come from the device's own keyboard: ABC
+  // brings it up over a hidden field, and what is typed there goes to the game.
+  const letters = document.getElementById('letters');
+  const lettersKey = document.createElement('button');
+  lettersKey.type = 'button';
+  lettersKey.textContent = 'ABC';
+  lettersKey.title = 'Letters, from the keyboard of the device';
+  lettersKey.addEventListener('pointerdown', (event) => event.preventDefault());
+  lettersKey.addEventListener('click', function () {
+    if (document.activeElement === letters) letters.blur();
+    else letters.focus();
+  });
+  keypad.appendChild(lettersKey);
+  letters.addEventListener('input', function () {
+    for (const character of letters.value) press(character);
+    letters.value = '';
+  });
+  letters.addEventListener('keydown', function (event) {
+    const bytes = { Enter: '\r', Backspace: '\x7f' }[event.key];
+    if (bytes === undefined) return;
+    event.preventDefault();
+    press(bytes);
+  });
+
   const keypadToggle = document.getElementById('keypad-toggle');
   function showKeypad(shown) {
     document.body.classList.toggle('with-keypad', shown);

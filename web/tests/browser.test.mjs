@@ -254,11 +254,18 @@ describe('the keyboard', () => {
       await waitForKeyWait(page);
       await page.tap(`#keypad button:text-is("${label}")`);
     };
-    for (const label of ['Enter', 'N', 'Enter', 'N', 'Enter', '5', '\u232b', '0', 'Enter', '3', 'Ctrl+X', '2', 'Enter']) {
+    for (const label of ['Enter', 'N', 'Enter', 'N', 'Enter', '5', '\u232b', '1', 'Enter', '3', 'Ctrl+X', '1', 'Enter']) {
       await tap(label);
     }
+    // The country's name from the device's keyboard, which ABC brings up.
+    await tap('ABC');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'letters');
+    for (const key of ['A', 'n', 'n', 'Backspace', 'Enter']) {
+      await waitForKeyWait(page);
+      await page.keyboard.press(key);
+    }
     await waitForKeyWait(page);
-    await assertSameScreen(page, reference('\rN\rN\r5\b0\r3\x182\r'));
+    await assertSameScreen(page, reference('\rN\rN\r5\b1\r3\x181\rAnn\b\r'));
     await page.screenshot({ path: join(artifacts, 'phone.png') });
     await context.close();
   });
@@ -305,7 +312,12 @@ test('key presses reach the game as the bytes a terminal (xterm) sends, which it
     ['é', 'Ã©'],
   ];
   for (const [key, bytes] of cases) {
-    await page.keyboard.press(key);
+    if (/^[\x00-\x7f]$/.test(key) || key.length > 1) {
+      await page.keyboard.press(key);
+    } else {
+      // A character beyond the US layout, as another keyboard sends it.
+      await page.evaluate((key) => window.dispatchEvent(new KeyboardEvent('keydown', { key })), key);
+    }
     const taken = [];
     for (let press; (press = await page.evaluate(() => window.seam.takeInput()?.join(','))) !== undefined; ) {
       taken.push(press);
