@@ -22,7 +22,7 @@ echo "=== web edition: site and wasm test suites"
 ./scripts/web.sh tests
 
 echo "=== web edition: rule suites under node"
-ctest --test-dir build-web --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+ctest --test-dir build-web --output-on-failure --no-tests=error -j "$(nproc 2>/dev/null || echo 2)"
 
 echo "=== web edition: the terminal edition's reference game"
 [ -f build/CMakeCache.txt ] || ./scripts/setup.sh default

@@ -43,19 +43,29 @@
   function drawRow(row, cells) {
     rowCells[row].set(cells);
     const runs = [];
+    const blinkingRuns = [];
     let start = 0;
     for (let column = 1; column <= COLUMNS; column++) {
       if (column < COLUMNS && (cells[column] & 0xffff) === (cells[start] & 0xffff)) continue;
       let text = '';
       for (let i = start; i < column; i++) text += String.fromCharCode(cells[i] >>> 16);
       const run = document.createElement('span');
-      run.className = runClass(cells[start] & 0xffff);
-      run.textContent = text;
+      const attributes = cells[start] & 0xffff;
+      run.className = runClass(attributes);
+      if (attributes >> 8 >= 16) {
+        const blinking = document.createElement('span');
+        blinking.textContent = text;
+        run.appendChild(blinking);
+        blinkingRuns.push(blinking);
+      } else {
+        run.textContent = text;
+      }
       runs.push(run);
       start = column;
     }
     if (row < ROWS - 1) runs.push('\n');
     rows[row].replaceChildren(...runs);
+    inPhase(blinkingRuns);
     if (row === cursorRow) placeCursor();
   }
 
@@ -73,13 +83,14 @@
     cursor.className = 'f' + ((rowCells[cursorRow][cursorColumn] >> 8) & 15);
   }
 
-  // Blinking at the VGA's rates: the cursor changes every 8 frames at 70 Hz,
-  // blinking text every 16. One timer steps both; the stylesheet does the rest.
-  let blinkStep = 0;
-  setInterval(function () {
-    blinkStep = (blinkStep + 1) & 3;
-    display.dataset.blink = blinkStep;
-  }, 8000 / 70);
+  // Every blinking animation (the stylesheet's) counts from the same moment,
+  // so that the cursor and all blinking text change together.
+  function inPhase(elements) {
+    for (const element of elements) {
+      for (const animation of element.getAnimations()) animation.startTime = 0;
+    }
+  }
+  inPhase([cursor]);
 
   // The screen keeps the 4:3 shape of the monitor it was made for and fills
   // as much of the window as that allows.

@@ -100,7 +100,7 @@ function screenColours(page) {
   return page.$eval('#screen', (screen) =>
     [...screen.querySelectorAll('.row')]
       .map((row) =>
-        [...row.querySelectorAll('span')]
+        [...row.children]
           .map((run) => {
             const [, fg, bg, blink] = run.className.match(/f(\d+) b(\d+)( k)?/);
             const cell =
