@@ -15,13 +15,17 @@ set(IH_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 include(CTest)
 
 # The screen's font: DejaVu Sans Mono (Debian's fonts-dejavu-core), cut down to
-# the characters of code page 437 and compressed as WOFF2.
+# the 255 characters that code page 437 shows (terminal_charset.cpp) and
+# compressed as WOFF2.
 set(IH_CP437_UNICODES
-    "U+0020-007E,U+00A0-00FF,U+0192,U+0393,U+0398,U+03A3,U+03A6,U+03A9,U+03B1,U+03B4,U+03B5,\
-U+03C0,U+03C3,U+03C4,U+03C6,U+2022,U+203C,U+207F,U+20A7,U+2190-2195,U+21A8,U+2219,U+221A,\
-U+221E,U+221F,U+2229,U+2248,U+2261,U+2264,U+2265,U+2302,U+2310,U+2320,U+2321,U+2500-25A0,\
-U+25AC,U+25B2,U+25BA,U+25BC,U+25C4,U+25CB,U+25D8,U+25D9,U+263A-263C,U+2640,U+2642,U+2660,\
-U+2663,U+2665,U+2666,U+266A,U+266B")
+    "U+0020-007E,U+00A0-00A3,U+00A5,U+00A7,U+00AA-00AC,U+00B0-00B2,U+00B5-00B7,U+00BA-00BD,U+00BF,\
+U+00C4-00C7,U+00C9,U+00D1,U+00D6,U+00DC,U+00DF-00E2,U+00E4-00EF,U+00F1-00F4,U+00F6-00F7,\
+U+00F9-00FC,U+00FF,U+0192,U+0393,U+0398,U+03A3,U+03A6,U+03A9,U+03B1,U+03B4-03B5,U+03C0,\
+U+03C3-03C4,U+03C6,U+2022,U+203C,U+207F,U+20A7,U+2190-2195,U+21A8,U+2219-221A,U+221E-221F,\
+U+2229,U+2248,U+2261,U+2264-2265,U+2302,U+2310,U+2320-2321,U+2500,U+2502,U+250C,U+2510,\
+U+2514,U+2518,U+251C,U+2524,U+252C,U+2534,U+253C,U+2550-256C,U+2580,U+2584,U+2588,U+258C,\
+U+2590-2593,U+25A0,U+25AC,U+25B2,U+25BA,U+25BC,U+25C4,U+25CB,U+25D8-25D9,U+263A-263C,U+2640,\
+U+2642,U+2660,U+2663,U+2665-2666,U+266A-266B")
 
 function(ih_web_site program)
   find_file(IH_DEJAVU_MONO DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu
@@ -118,7 +122,7 @@ function(ih_web_edition)
   target_link_libraries(imperial-helm-web PRIVATE ih_app ih_web)
   set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
   target_link_options(
-    imperial-helm-web PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
+    imperial-helm-web PRIVATE -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
     -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js --pre-js=${module_js})
   set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js})
 
