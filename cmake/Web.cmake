@@ -66,7 +66,8 @@ endfunction()
 # googletest built from Debian's source package. What this build leaves out
 # is not tested here: the printers (the printed report's file printer), the
 # ncurses backend (its colours, beside the key decoder that the browser tests
-# exercise) and the tournaments, which play on worker threads.
+# exercise), and what needs threads, which this build has not: the
+# tournaments and the formatting of pictures side by side.
 function(ih_web_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -93,7 +94,8 @@ function(ih_web_tests)
     set_property(TARGET wasm_test_${area} APPEND PROPERTY LINK_DEPENDS
                                                           ${CMAKE_SOURCE_DIR}/web/tests/node_environment.js)
     add_dependencies(web_tests wasm_test_${area})
-    add_test(NAME wasm.${area} COMMAND wasm_test_${area} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    add_test(NAME wasm.${area} COMMAND wasm_test_${area} --gtest_filter=-FormatPictureTest.ThreadsFormatSideBySide
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(wasm.${area} PROPERTIES ENVIRONMENT "IH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 

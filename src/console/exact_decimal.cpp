@@ -18,7 +18,10 @@ struct Binary {
 };
 
 Binary Decompose(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  // Copied rather than std::bit_cast, which the web edition's libc++ 14 lacks.
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // subnormals

@@ -13,6 +13,8 @@
 #include <limits>
 #include <system_error>
 
+#include "console/double_from_chars.hpp"
+
 namespace reference {
 namespace detail {
 
@@ -341,8 +343,9 @@ double TextToNumber(std::string_view text) {
   }
 
   double magnitude = 0;
-  const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), magnitude,
-                                            std::chars_format::general);
+  // std::from_chars, also where the library lacks it for doubles (the web build).
+  const auto [end, error] =
+      console::DoubleFromChars(clean.data(), clean.data() + clean.size(), magnitude);
   (void)end;
   if (error == std::errc::result_out_of_range) {
     // Place of the first significant digit decides: far above 0 -> overflow.

@@ -92,8 +92,12 @@ console.log(`navigation to the title screen: median ${median(titleTimes).toFixed
 // Game years per second: the native benchmark, then the same games in wasm
 // under node and in a page.
 const native = JSON.parse(
-  execFileSync(join(root, 'build/imperial_helm_bench'), ['--benchmark_format=json', '--benchmark_min_time=2']).toString()
-).benchmarks[0].years_per_second;
+  execFileSync(join(root, 'build/imperial_helm_bench'), [
+    '--benchmark_format=json',
+    '--benchmark_min_time=2',
+    '--benchmark_filter=/9$',
+  ]).toString()
+).benchmarks.find((run) => run.name.endsWith('/9')).years_per_second;
 const underNode = execFileSync('node', ['--no-experimental-fetch', join(benchFolder, 'game_years_web.js')]).toString().trim();
 writeFileSync(
   join(benchFolder, 'index.html'),
