@@ -84,7 +84,7 @@ function(ih_web_tests)
   set(node_options -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
                    --pre-js=${CMAKE_SOURCE_DIR}/web/tests/node_environment.js)
   add_custom_target(web_tests)
-  foreach(area console model economy military ai market persistence flow app games)
+  foreach(area console model economy military ai market persistence flow history app games)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/(year_report_test|tournament_test)\\.cpp$")
     add_executable(wasm_test_${area} EXCLUDE_FROM_ALL ${sources})

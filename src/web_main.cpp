@@ -6,15 +6,18 @@
 
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "platform/web.hpp"
 
 namespace {
 
 // The options that only mean something on a terminal or a Linux machine:
-// printers, file names, tournaments, the terminal's character set.
+// printers, file names (recordings and histories among them), tournaments,
+// the terminal's character set.
 bool OnlyForTheTerminal(const app::Options& options) {
-  return options.printer || options.save || options.tournamentGames ||
-         options.charset != app::Charset::kAuto || options.help || options.version;
+  return options.printer || options.save || options.record || options.replay || options.speed ||
+         options.history || options.tournamentGames || options.charset != app::Charset::kAuto ||
+         options.help || options.version;
 }
 
 }  // namespace
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto web = platform::MakeWebPlatform();
-  const int status = app::RunGame(*web, parsed.options);
+  app::Session session;  // no recording, replay or history in the web edition
+  const int status = app::RunGame(*web, parsed.options, session);
   platform::ShowPageNotice("The game has ended.");
   return status;
 }

@@ -1,7 +1,8 @@
 #include "app/check_points.hpp"
 
-#include <bit>
 #include <string_view>
+
+#include "console/bit_pattern.hpp"
 
 namespace app {
 
@@ -22,8 +23,8 @@ class Fnv1a {
       Bytes(std::string_view(&byte, 1));
     }
   }
-  void Add(double v) { Bits(std::bit_cast<uint64_t>(v), 8); }
-  void Add(float v) { Bits(std::bit_cast<uint32_t>(v), 4); }
+  void Add(double v) { Bits(console::BitPattern<uint64_t>(v), 8); }
+  void Add(float v) { Bits(console::BitPattern<uint32_t>(v), 4); }
   void Add(int16_t v) { Bits(static_cast<uint16_t>(v), 2); }
   void Add(bool v) { Bits(v ? 1 : 0, 1); }
   void Add(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "console/double_from_chars.hpp"
 #include "platform/printer.hpp"
 
 namespace app {
@@ -142,7 +143,7 @@ std::string CheckFile(const char* option, const std::string& text,
 
 std::string CheckSpeed(const std::string& text, Options& options) {
   double speed = -1;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  const auto [end, ec] = console::DoubleFromChars(text.data(), text.data() + text.size(), speed);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
       !(speed >= 0 && speed <= 1000))
     return "bad value for --speed: " + Quoted(text) + " (a number from 0 to 1000)";

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/bit_pattern.hpp"
+
 namespace console::detail {
 
 namespace {
@@ -18,10 +20,7 @@ struct Binary {
 };
 
 Binary Decompose(double value) {
-  // Copied rather than std::bit_cast, which the web edition's libc++ 14 lacks.
-  std::uint64_t bits = 0;
-  static_assert(sizeof bits == sizeof value);
-  std::memcpy(&bits, &value, sizeof bits);
+  const auto bits = BitPattern<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   int exponent = -1074;  // subnormals

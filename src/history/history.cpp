@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace history {
 
@@ -27,9 +29,38 @@ YearFigures FiguresOf(const game::Game& game) {
 // The shortest plain decimal that reads back as the same double.
 std::string Decimal(double value) {
   if (!std::isfinite(value)) return "";
+#if defined(__cpp_lib_to_chars)
   char text[400];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return ec == std::errc() ? std::string(text, end) : std::string();
+#else
+  // libc++ 14 (the web build) has no std::to_chars for doubles: the fewest
+  // significant digits that read back, correctly rounded by the C library,
+  // then written out without an exponent.
+  char text[32];
+  for (int precision = 0; precision < 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  const std::string scientific = text;
+  const std::size_t e = scientific.find('e');
+  const bool negative = scientific[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+    if (scientific[i] != '.') digits += scientific[i];
+  const int exponent = std::atoi(scientific.c_str() + e + 1);
+  std::string plain = negative ? "-" : "";
+  const int length = static_cast<int>(digits.size());
+  if (exponent >= length - 1) {
+    plain += digits + std::string(static_cast<std::size_t>(exponent - length + 1), '0');
+  } else if (exponent >= 0) {
+    plain += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+             digits.substr(static_cast<std::size_t>(exponent + 1));
+  } else {
+    plain += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  return plain;
+#endif
 }
 
 // A field in double quotes, its own quotes doubled.

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/run.hpp"
+#include "app/session.hpp"
 #include "platform/printer.hpp"
 #include "platform/scripted.hpp"
 #include "platform/terminal_charset.hpp"
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<platform::Printer> printer = platform::MakePrinter("REPORT.TXT");
   ReferencePlatform reference(*printer, keys, argc > 4 && std::string(argv[4]) == "--trace");
   try {
-    app::RunGame(reference, parsed.options);
+    app::Session session;
+    app::RunGame(reference, parsed.options, session);
   } catch (const platform::InputClosed&) {
     // The keys have run out: the game stands at its next prompt.
   }
