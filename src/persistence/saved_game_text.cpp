@@ -10,6 +10,7 @@
 #include "console/double_from_chars.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/saved_game_file.hpp"
+#include "persistence/saved_game_ranges.hpp"
 
 namespace persistence {
 
@@ -157,86 +158,63 @@ bool ReadSignature(Reader& in) {
   return in.Number(signature) && static_cast<float>(signature) == kSignature;
 }
 
-// Line 2, in file order; position 12 repeats WeatherQuality and is read last.
-bool ReadSettings(Reader& in, game::GameState& s, game::Continuity& c) {
-  int16_t strategy = 0;
-  const bool read =
-      in.Whole16(s.Year) && in.Whole16(s.WeatherQuality) && in.Whole16(s.BaseInterestRate) &&
-      in.Number(s.HumanCount) && in.Number(s.ComputerCount) && in.Number(s.CountryCount) &&
-      in.Whole16(s.SubsidiesOption) && in.Whole16(s.WorldFoodPrice) && in.Whole16(strategy) &&
-      in.Whole16(s.SinglePageBattleOption) && in.Whole16(c.Reserved[0]) &&
-      in.Whole16(s.WeatherQuality) && in.Whole16(c.Reserved[1]) && in.Whole16(c.Reserved[2]) &&
-      in.Whole16(c.Reserved[3]);
-  c.LastTurnStrategy = strategy;
-  return read;
+// Line 2, in file order.
+bool ReadSettings(Reader& in, SavedSettings& s) {
+  return in.Whole16(s.year) && in.Whole16(s.weather) && in.Whole16(s.baseInterestRate) &&
+         in.Number(s.humanCount) && in.Number(s.computerCount) && in.Number(s.countryCount) &&
+         in.Whole16(s.subsidiesOption) && in.Whole16(s.worldFoodPrice) &&
+         in.Whole16(s.turnStrategy) && in.Whole16(s.singlePageBattleOption) &&
+         in.Whole16(s.reserved[0]) && in.Whole16(s.weatherAgain) && in.Whole16(s.reserved[1]) &&
+         in.Whole16(s.reserved[2]) && in.Whole16(s.reserved[3]);
 }
 
-bool IsWhole(double value) {
-  return value == std::floor(value);
-}
-
-// Counts the tables can hold and the game can play with.
-bool SettingsAreSound(const game::GameState& s) {
-  const bool whole = IsWhole(s.CountryCount) && IsWhole(s.HumanCount) && IsWhole(s.ComputerCount);
-  const bool counts = s.CountryCount >= 2 && s.CountryCount <= game::kMaxCountries &&
-                      s.HumanCount >= 0 && s.ComputerCount >= 0 &&
-                      s.HumanCount + s.ComputerCount == s.CountryCount;
-  // The year cycle raises the year by one before it is used.
-  const bool year = s.Year >= 0 && s.Year < std::numeric_limits<int16_t>::max();
-  return whole && counts && year;
-}
-
-// Values the game never produces and that would break it. A human country
-// with a negative treasury could never leave the food screen (no amount fits
-// between 0 and a negative maximum); computer countries can end a year in
-// debt and play on. A strategy starts between -2 and 7 and grows by one for
-// every army the World Market sends, at most once a year.
-bool RowIsSound(const game::CountryTable& table, const game::GameState& s, int row) {
-  const double eliminated = table(row, Eliminated);
-  const bool human = row <= s.HumanCount;
-  const double strategy = table(row, Strategy);
-  return (eliminated == 0 || eliminated == 1 || eliminated == 2) &&
-         (!human || table(row, Treasury) >= 0) && table(row, FoodReserve) >= 0 &&
-         table(row, TechnologyRating) < 200 && strategy >= -2 && strategy <= 40000;
-}
-
-bool ReadCountry(Reader& in, int row, const game::GameState& s, std::string& name,
-                 game::CountryTable& table) {
+bool ReadCountry(Reader& in, int row, std::string& name, game::CountryTable& table) {
   if (!in.Name(name)) return false;
   for (double& cell : table.cells[static_cast<std::size_t>(row)])
     if (!in.Number(cell)) return false;
-  return RowIsSound(table, s, row);
+  return true;
 }
 
 // What a saved game restores, read apart from the game so that a file that
 // fails halfway changes nothing.
 struct Restored {
-  game::GameState state;
-  game::Continuity continuity;
+  SavedSettings settings;
   std::array<std::string, game::kRows> names;
   game::CountryTable table;
 };
 
 bool Parse(std::string_view text, Restored& restored) {
   Reader in(text);
-  if (!ReadSignature(in) || !ReadSettings(in, restored.state, restored.continuity) ||
-      !SettingsAreSound(restored.state))
+  if (!ReadSignature(in) || !ReadSettings(in, restored.settings) ||
+      !SettingsInRange(restored.settings))
     return false;
-  const int count = static_cast<int>(restored.state.CountryCount);
+  const int count = static_cast<int>(restored.settings.countryCount);
   for (int row = 1; row <= count; ++row)
-    if (!ReadCountry(in, row, restored.state, restored.names[static_cast<std::size_t>(row)],
-                     restored.table))
+    if (!ReadCountry(in, row, restored.names[static_cast<std::size_t>(row)], restored.table))
       return false;
-  return in.OnlySeparatorsLeft();
+  return in.OnlySeparatorsLeft() && CountriesInRange(restored.table, restored.settings);
+}
+
+void CommitSettings(const SavedSettings& saved, game::GameState& s, game::Continuity& c) {
+  s.Year = saved.year;
+  s.WeatherQuality = saved.weatherAgain;
+  s.BaseInterestRate = saved.baseInterestRate;
+  s.HumanCount = saved.humanCount;
+  s.ComputerCount = saved.computerCount;
+  s.CountryCount = saved.countryCount;
+  s.SubsidiesOption = saved.subsidiesOption;
+  s.WorldFoodPrice = saved.worldFoodPrice;
+  s.SinglePageBattleOption = saved.singlePageBattleOption;
+  s.DoubleCheckOption = 0;
+  c.LastTurnStrategy = saved.turnStrategy;
+  c.Reserved = saved.reserved;
 }
 
 // Rows beyond the restored countries stay empty; the World Market's row 0 is
 // not in the file and is left as it is.
 void Commit(Restored& restored, game::Game& game) {
-  const auto count = static_cast<std::size_t>(restored.state.CountryCount);
-  restored.state.DoubleCheckOption = 0;
-  game.state = restored.state;
-  game.continuity = restored.continuity;
+  const auto count = static_cast<std::size_t>(restored.settings.countryCount);
+  CommitSettings(restored.settings, game.state, game.continuity);
   for (std::size_t row = 1; row < game::kRows; ++row) {
     game.table.cells[row] = restored.table.cells[row];
     game.CountryNames[row] = row <= count ? std::move(restored.names[row]) : std::string();
@@ -263,7 +241,7 @@ std::string SavedGameText(const game::Game& game) {
 
 bool ReadSavedGame(std::string_view text, game::Game& game) {
   if (text.size() > kMaxSavedGameBytes) return false;
-  Restored restored{game.state, game.continuity, {}, {}};
+  Restored restored;
   if (!Parse(text, restored)) return false;
   Commit(restored, game);
   return true;

@@ -202,6 +202,13 @@ TEST_F(LoadGameTest, OtherFailuresGiveTheGeneralMessage) {
          WriteFile(kSavedGameFile, text + std::string(1 << 20, ' '));
        }},
       {"a FIFO", [](const std::string&) { mkfifo(kSavedGameFile, 0644); }},
+      {"a country with no people, whose report would show immigrants as %NaN",
+       [](const std::string& text) {
+         const std::string population = "\r\n 1750000 \r\n";
+         std::string broken = text;
+         broken.replace(broken.find(population), population.size(), "\r\n 0 \r\n");
+         WriteFile(kSavedGameFile, broken);
+       }},
   };
   for (const BrokenFile& broken : cases) {
     fs::remove_all(kSavedGameFile);

@@ -45,11 +45,17 @@ std::size_t CellLine(int country, game::CountryField field) {
   return NameLine(country) + 1 + static_cast<std::size_t>(field);
 }
 
-// Replaces one of the fifteen numbers of line 2 (position from 1).
-void SetSetting(Lines& lines, int position, const std::string& value) {
+// The fifteen numbers of line 2.
+std::vector<std::string> Settings(const Lines& lines) {
   std::istringstream in(lines[1]);
   std::vector<std::string> items;
   for (std::string item; in >> item;) items.push_back(item);
+  return items;
+}
+
+// Replaces one of the fifteen numbers of line 2 (position from 1).
+void SetSetting(Lines& lines, int position, const std::string& value) {
+  std::vector<std::string> items = Settings(lines);
   items[static_cast<std::size_t>(position - 1)] = value;
   lines[1].clear();
   for (const std::string& item : items) lines[1] += (item[0] == '-' ? item : " " + item) + " ";
@@ -90,6 +96,11 @@ void ExpectSameGame(const game::Game& expected, const game::Game& actual) {
   }
 }
 
+struct Variant {
+  const char* name;
+  std::function<void(Lines&)> change;
+};
+
 class SavedGameTextTest : public ::testing::Test {
  protected:
   // A game with every kind of setting away from its default.
@@ -106,8 +117,36 @@ class SavedGameTextTest : public ::testing::Test {
     t.game.continuity.Reserved = {5, 6, 7, 8};
   }
   std::string Text() { return SavedGameText(t.game); }
+  // Each variant of this game's file is read into a game of its own.
+  void ExpectAccepted(const std::vector<Variant>& variants, const std::string& lineEnd = "\r\n");
+  // Each variant is refused and leaves the game it was read into as it was.
+  void ExpectRefused(const std::vector<Variant>& variants);
   TestGame t;
 };
+
+void SavedGameTextTest::ExpectAccepted(const std::vector<Variant>& variants,
+                                       const std::string& lineEnd) {
+  for (const Variant& variant : variants) {
+    Lines lines = SplitLines(Text());
+    variant.change(lines);
+    LoadTarget restored;
+    EXPECT_TRUE(ReadSavedGame(JoinLines(lines, lineEnd), restored.game)) << variant.name;
+  }
+}
+
+void SavedGameTextTest::ExpectRefused(const std::vector<Variant>& variants) {
+  for (const Variant& variant : variants) {
+    Lines lines = SplitLines(Text());
+    variant.change(lines);
+    TestGame target(2, 0);
+    target.game.state.Year = 9;
+    target.game.state.DoubleCheckOption = 1;
+    const std::string before = SavedGameText(target.game);
+    EXPECT_FALSE(ReadSavedGame(JoinLines(lines), target.game)) << variant.name;
+    EXPECT_EQ(SavedGameText(target.game), before) << variant.name;
+    EXPECT_EQ(target.game.state.DoubleCheckOption, 1) << variant.name;
+  }
+}
 
 TEST_F(SavedGameTextTest, LayoutOfAThreeCountryFile) {
   const std::string text = Text();
@@ -139,23 +178,25 @@ TEST_F(SavedGameTextTest, TableValuesInTheirDoublePlainForm) {
 TEST_F(SavedGameTextTest, RoundTripRestoresTheSameGame) {
   // Values of up to 16 significant digits, and arbitrary values put through
   // their plain form as the game does, survive exactly.
-  const double awkward[] = {1234567890.123456,  -9.876543210987654e-5, 0.1, 1.5e300, -2.5e-300,
-                            9007199254740993.0, 123456789012345.6,     7.0};
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> mantissa(-10, 10);
-  std::uniform_int_distribution<int> exponent(-40, 40);
+  std::uniform_real_distribution<double> factor(1, 1.1);
   for (int row = 1; row <= 3; ++row)
-    for (std::size_t col = 0; col <= game::kFieldCount; ++col)
-      t.game.table.cells[static_cast<std::size_t>(row)][col] =
-          console::NormaliseThroughText(mantissa(random) * std::pow(10.0, exponent(random)));
-  for (std::size_t i = 0; i < std::size(awkward); ++i) t.game.table.cells[2][i + 1] = awkward[i];
-  for (int row = 1; row <= 3; ++row) {
-    t.Cell(row, Eliminated) = row - 1;
-    t.Cell(row, Treasury) = std::fabs(t.Cell(row, Treasury));
-    t.Cell(row, FoodReserve) = std::fabs(t.Cell(row, FoodReserve));
-    t.Cell(row, TechnologyRating) = 199.9;
-    t.Cell(row, Strategy) = std::fmod(std::fabs(t.Cell(row, Strategy)), 9) - 2;
-  }
+    for (game::CountryField field :
+         {Treasury, LoanInterestRate, Population, Soldiers, TreasuryInterestRate, GnpPerCapita,
+          NationalAssets, DefenseIndustry, AgricultureIndustry, OtherIndustry, FoodReserve,
+          ServicesQuality, FoodRatio, CreditRating, TechnologyRating, DefensiveStrength})
+      t.Cell(row, field) = console::NormaliseThroughText(t.Cell(row, field) * factor(random));
+  t.Cell(3, Treasury) = -9.876543210987654e-5;  // a computer country may be in debt
+  t.Cell(2, Loan) = 1.5e300;
+  t.Cell(2, Population) = 1234567890.123456;
+  t.Cell(2, Soldiers) = 123456789012345.6;
+  t.Cell(2, FoodOfferPrice) = 7.0;
+  t.Cell(2, NationalAssets) = 9007199254740993.0;
+  t.Cell(2, FoodReserve) = 2.5e-300;
+  t.Cell(2, FoodRatio) = 0.1;
+  t.Cell(1, Eliminated) = 1;
+  t.Cell(3, Eliminated) = 2;
+  t.Cell(3, Strategy) = 7;
   t.game.CountryNames[2] = "";
   t.game.CountryNames[3] = "Vuzavuzed3";
 
@@ -180,15 +221,10 @@ TEST_F(SavedGameTextTest, RestoringASmallerGameEmptiesTheRowsBeyondIt) {
   EXPECT_EQ(restored.game.table(9, Treasury), 0.0);
 }
 
-struct Variant {
-  const char* name;
-  std::function<void(Lines&)> change;
-};
-
 // Forms the writer does not produce but that a saved game may take on its way
 // (other line ends, other spacing) and the few names and values at the edge.
 TEST_F(SavedGameTextTest, AcceptsEquivalentForms) {
-  const Variant variants[] = {
+  const std::vector<Variant> variants = {
       {"LF line ends", [](Lines&) {}},
       {"blanks and a split line 2",
        [](Lines& l) { l[1] = "  4   77  11\r\n 2 1 3  1 123 -1 1 5\n 77 6 7 8   "; }},
@@ -206,18 +242,190 @@ TEST_F(SavedGameTextTest, AcceptsEquivalentForms) {
       {"an empty name", [](Lines& l) { l[NameLine(2)] = ""; }},
       {"a name of 80 characters", [](Lines& l) { l[NameLine(2)] = std::string(80, 'N'); }},
       {"a name with blanks", [](Lines& l) { l[NameLine(2)] = " Two  Words "; }},
-      {"the highest technology", [](Lines& l) { l[CellLine(1, TechnologyRating)] = "199.99"; }},
-      {"a surrendering country", [](Lines& l) { l[CellLine(3, Eliminated)] = " 2 "; }},
-      {"a computer country in debt", [](Lines& l) { l[CellLine(3, Treasury)] = "-20338882.2 "; }},
-      {"year 32766", [](Lines& l) { SetSetting(l, 1, "32766"); }},
   };
-  for (const Variant& variant : variants) {
-    Lines lines = SplitLines(Text());
-    variant.change(lines);
-    LoadTarget restored;
-    const bool lf = std::string(variant.name) == "LF line ends";
-    EXPECT_TRUE(ReadSavedGame(JoinLines(lines, lf ? "\n" : "\r\n"), restored.game)) << variant.name;
-  }
+  ExpectAccepted({{"LF line ends", [](Lines&) {}}}, "\n");
+  ExpectAccepted(variants);
+}
+
+// A cell of the file, by country (from 1) and column.
+std::function<void(Lines&)> SetCell(int country, game::CountryField field, std::string value) {
+  return [=](Lines& l) { l[CellLine(country, field)] = value; };
+}
+
+// Values at the edges of what games reach; countries 1 and 2 are human,
+// country 3 is a computer country, the year is 4.
+TEST_F(SavedGameTextTest, AcceptsEveryValueGamesProduce) {
+  ExpectAccepted({
+      {"population on the destruction line, as the file rounds a value just above it",
+       SetCell(1, Population, " 100000 ")},
+      {"a computer country 13,000 years into a game",
+       [](Lines& l) {
+         l[CellLine(3, Population)] = " 4.339829771347235D+18 ";
+         l[CellLine(3, Soldiers)] = " 1.748222089112574D+19 ";
+         l[CellLine(3, ArmyUnits)] = " 54010000000000000 ";
+         l[CellLine(3, SoldiersDrafted)] = " 54247900000000000 ";
+         l[CellLine(3, Loan)] = " 1.013549688484155D+306 ";
+         l[CellLine(3, NationalAssets)] = " 5.04094D+21 ";
+         l[CellLine(3, DefensiveStrength)] = " 240124000 ";
+         l[CellLine(3, CreditRating)] = " 40372.9 ";
+       }},
+      {"the least land", SetCell(2, Land, " 501 ")},
+      {"all land in the hands of one country",
+       [](Lines& l) {
+         l[CellLine(1, Land)] = " 28998 ";
+         l[CellLine(2, Land)] = " 501 ";
+         l[CellLine(3, Land)] = " 501 ";
+       }},
+      {"the least food ratio", SetCell(1, FoodRatio, " .1 ")},
+      {"no government services", SetCell(1, ServicesQuality, " 0 ")},
+      {"no army at all",
+       [](Lines& l) {
+         l[CellLine(1, Soldiers)] = " 0 ";
+         l[CellLine(1, ArmyUnits)] = " 0 ";
+         l[CellLine(1, ArmyEfficiency)] = " 0 ";
+       }},
+      {"every unit manned by exactly its soldiers",
+       [](Lines& l) {
+         l[CellLine(1, TechnologyRating)] = " 150.5 ";
+         l[CellLine(1, ArmyUnits)] = " 1000 ";
+         l[CellLine(1, Soldiers)] = " 49500 ";
+       }},
+      {"the highest technology", SetCell(1, TechnologyRating, " 190 ")},
+      {"tax rates from 0 to 60",
+       [](Lines& l) {
+         l[CellLine(1, CorporateTaxRate)] = " 0 ";
+         l[CellLine(1, IncomeTaxRate)] = " 60 ";
+       }},
+      {"a computer's import duty after years of surplus", SetCell(3, ImportDutyRate, "-31 ")},
+      {"the strategies a set-up gives",
+       [](Lines& l) {
+         SetSetting(l, 4, "1");
+         SetSetting(l, 5, "2");
+         l[CellLine(2, Strategy)] = "-2 ";
+         l[CellLine(3, Strategy)] = " 7 ";
+       }},
+      {"a human country sent the World Market's army every year", SetCell(1, Strategy, " 4 ")},
+      {"no further loan in any year", SetCell(1, LoanLimitYears, " 4 ")},
+      {"cancelled credit",
+       [](Lines& l) {
+         l[CellLine(1, CreditRating)] = " 0 ";
+         l[CellLine(1, LoanInterestRate)] = " 0 ";
+       }},
+      {"the highest loan interest rate", SetCell(1, LoanInterestRate, " 40.28571428571428 ")},
+      {"food on offer at the least price",
+       [](Lines& l) {
+         l[CellLine(3, FoodOfferUnits)] = " 12345 ";
+         l[CellLine(3, FoodOfferPrice)] = " 1 ";
+       }},
+      {"a country that vanished",
+       [](Lines& l) {
+         l[CellLine(1, Eliminated)] = " 1 ";
+         l[CellLine(1, Population)] = " 0 ";
+         l[CellLine(1, Land)] = " 0 ";
+         l[CellLine(1, GnpPerCapita)] = " 0 ";
+       }},
+      {"one country left at the menu before the winner is declared",
+       [](Lines& l) {
+         l[CellLine(1, Eliminated)] = " 1 ";
+         l[CellLine(3, Eliminated)] = " 1 ";
+       }},
+      {"the year's draws at their edges",
+       [](Lines& l) {
+         SetSetting(l, 2, "5");
+         SetSetting(l, 12, "98");
+         SetSetting(l, 3, "8");
+         SetSetting(l, 8, "999");
+         SetSetting(l, 9, "7");
+       }},
+      {"the other edges of the year's draws",
+       [](Lines& l) {
+         SetSetting(l, 2, "98");
+         SetSetting(l, 12, "5");
+         SetSetting(l, 3, "11");
+         SetSetting(l, 8, "1");
+         SetSetting(l, 9, "-2");
+       }},
+      {"a surrendering country", SetCell(3, Eliminated, " 2 ")},
+      {"a computer country in debt", SetCell(3, Treasury, "-20338882.2 ")},
+      {"year 32766", [](Lines& l) { SetSetting(l, 1, "32766"); }},
+  });
+}
+
+// Values no game reaches, each of which the next year would turn into NaN or
+// infinity, or which would leave the rules without a way on.
+TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
+  ExpectRefused({
+      {"no people (immigration divides 0 by 0)", SetCell(1, Population, " 0 ")},
+      {"minus no people", SetCell(1, Population, "-0 ")},
+      {"a denormal population", SetCell(1, Population, " 4.9D-324 ")},
+      {"fewer people than the year's end leaves", SetCell(1, Population, " 99999.99 ")},
+      {"more people than a year can grow in single precision", SetCell(1, Population, " 1D+31 ")},
+      {"a treasury beyond single precision", SetCell(1, Treasury, " 4D+38 ")},
+      {"a 40-digit treasury", SetCell(3, Treasury, "-1234567890123456789012345678901234567890 ")},
+      {"no GNP per head", SetCell(1, GnpPerCapita, " 0 ")},
+      {"a GNP per head no economy reaches", SetCell(1, GnpPerCapita, " 1D+300 ")},
+      {"no food ratio", SetCell(1, FoodRatio, " 0 ")},
+      {"a food ratio below what the end of a turn gives", SetCell(1, FoodRatio, " .05 ")},
+      {"negative services", SetCell(1, ServicesQuality, "-3 ")},
+      {"services beyond what immigration can take", SetCell(1, ServicesQuality, " 1D+6 ")},
+      {"technology below its start", SetCell(1, TechnologyRating, " 99 ")},
+      {"no technology", SetCell(1, TechnologyRating, " 0 ")},
+      {"no defensive strength", SetCell(1, DefensiveStrength, " 0 ")},
+      {"no land", SetCell(1, Land, " 0 ")},
+      {"land on the destruction line", SetCell(1, Land, " 500 ")},
+      {"a fraction of a square kilometre", SetCell(1, Land, " 600.5 ")},
+      {"more land than the countries started with", SetCell(1, Land, " 10001 ")},
+      {"an income tax of 32768", SetCell(1, IncomeTaxRate, " 32768 ")},
+      {"a tax rate above 60", SetCell(1, CorporateTaxRate, " 61 ")},
+      {"a negative tax rate", SetCell(1, SalesTaxRate, "-1 ")},
+      {"an import duty below what any surplus leaves", SetCell(3, ImportDutyRate, "-32 ")},
+      {"a fractional tax rate", SetCell(1, IncomeTaxRate, " 40.5 ")},
+      {"a negative industry", SetCell(1, DefenseIndustry, "-1 ")},
+      {"an industry of 65536", SetCell(1, AgricultureIndustry, " 65536 ")},
+      {"a negative efficiency", SetCell(1, ArmyEfficiency, "-1 ")},
+      {"a fractional efficiency", SetCell(1, ArmyEfficiency, " 80.5 ")},
+      {"a fraction of a unit", SetCell(1, ArmyUnits, " 500.5 ")},
+      {"more units than the soldiers can man", SetCell(1, ArmyUnits, " 100000 ")},
+      {"negative soldiers", SetCell(1, Soldiers, "-1 ")},
+      {"a fraction of a drafted soldier", SetCell(1, SoldiersDrafted, " .5 ")},
+      {"a negative loan", SetCell(1, Loan, "-1 ")},
+      {"a loan that a year of interest takes past double precision",
+       SetCell(1, Loan, " 1.2D+308 ")},
+      {"a loan interest rate above the report's", SetCell(1, LoanInterestRate, " 42 ")},
+      {"a treasury interest rate below 2", SetCell(1, TreasuryInterestRate, " 1 ")},
+      {"a negative equipment fund", SetCell(1, EquipmentFund, "-1 ")},
+      {"negative national assets", SetCell(1, NationalAssets, "-1 ")},
+      {"a food reserve beyond single precision", SetCell(1, FoodReserve, " 1D+39 ")},
+      {"food on offer beyond single precision", SetCell(3, FoodOfferUnits, " 1D+39 ")},
+      {"food on offer for nothing",
+       [](Lines& l) {
+         l[CellLine(3, FoodOfferUnits)] = " 5 ";
+         l[CellLine(3, FoodOfferPrice)] = " 0 ";
+       }},
+      {"food on offer above the highest price", SetCell(3, FoodOfferPrice, " 1001 ")},
+      {"a negative credit rating", SetCell(1, CreditRating, "-1 ")},
+      {"more years without a loan than years played", SetCell(1, LoanLimitYears, " 5 ")},
+      {"a human country sent more armies than years played", SetCell(1, Strategy, " 5 ")},
+      {"a negative count of armies sent", SetCell(1, Strategy, "-1 ")},
+      {"a computer strategy above 7", SetCell(3, Strategy, " 8 ")},
+      {"food on offer from a country out of the game",
+       [](Lines& l) {
+         l[CellLine(3, Eliminated)] = " 1 ";
+         l[CellLine(3, FoodOfferUnits)] = " 5 ";
+       }},
+      {"no country left in the game",
+       [](Lines& l) {
+         for (int country = 1; country <= 3; ++country) l[CellLine(country, Eliminated)] = " 1 ";
+       }},
+      {"weather better than any year's", [](Lines& l) { SetSetting(l, 12, "99"); }},
+      {"weather worse than any year's", [](Lines& l) { SetSetting(l, 2, "4"); }},
+      {"a base interest rate above 11", [](Lines& l) { SetSetting(l, 3, "12"); }},
+      {"no world food price", [](Lines& l) { SetSetting(l, 8, "0"); }},
+      {"a world food price above 999", [](Lines& l) { SetSetting(l, 8, "1000"); }},
+      {"subsidies option 2", [](Lines& l) { SetSetting(l, 7, "2"); }},
+      {"single page option -1", [](Lines& l) { SetSetting(l, 10, "-1"); }},
+      {"a turn strategy above 7", [](Lines& l) { SetSetting(l, 9, "8"); }},
+  });
 }
 
 TEST_F(SavedGameTextTest, NamesAreReadAsWholeLinesWithControlCharactersMasked) {
@@ -234,7 +442,7 @@ TEST_F(SavedGameTextTest, NamesAreReadAsWholeLinesWithControlCharactersMasked) {
 
 // Every refused file leaves the game it was read into exactly as it was.
 TEST_F(SavedGameTextTest, RefusesWhatItCannotTrust) {
-  const Variant variants[] = {
+  const std::vector<Variant> variants = {
       {"empty file", [](Lines& l) { l.clear(); }},
       {"wrong signature", [](Lines& l) { l[0] = " 123457 "; }},
       {"junk for the signature", [](Lines& l) { l[0] = "IHGAME"; }},
@@ -293,17 +501,7 @@ TEST_F(SavedGameTextTest, RefusesWhatItCannotTrust) {
       {"a second number on a value line", [](Lines& l) { l.back() += " 1 "; }},
       {"text after the last country", [](Lines& l) { l.push_back("Delta"); }},
   };
-  for (const Variant& variant : variants) {
-    Lines lines = SplitLines(Text());
-    variant.change(lines);
-    TestGame target(2, 0);
-    target.game.state.Year = 9;
-    target.game.state.DoubleCheckOption = 1;
-    const std::string before = SavedGameText(target.game);
-    EXPECT_FALSE(ReadSavedGame(JoinLines(lines), target.game)) << variant.name;
-    EXPECT_EQ(SavedGameText(target.game), before) << variant.name;
-    EXPECT_EQ(target.game.state.DoubleCheckOption, 1) << variant.name;
-  }
+  ExpectRefused(variants);
 }
 
 TEST_F(SavedGameTextTest, RefusesCountsBeyondTheTables) {
@@ -327,15 +525,17 @@ TEST_F(SavedGameTextTest, RefusesAFileLargerThanAnySavedGame) {
 }
 
 TEST_F(SavedGameTextTest, NonFiniteValuesAreNeverWritten) {
-  t.Cell(1, Land) = std::nan("");
-  t.Cell(2, Land) = -HUGE_VAL;
+  t.Cell(1, FoodReserve) = std::nan("");
+  t.Cell(2, Loan) = -HUGE_VAL;
   t.game.continuity.LastTurnStrategy = 1e9;
-  const Lines lines = SplitLines(Text());
-  EXPECT_EQ(lines[CellLine(1, Land)], " 0 ");
-  EXPECT_EQ(lines[CellLine(2, Land)], " 0 ");
+  Lines lines = SplitLines(Text());
+  EXPECT_EQ(lines[CellLine(1, FoodReserve)], " 0 ");
+  EXPECT_EQ(lines[CellLine(2, Loan)], " 0 ");
+  EXPECT_EQ(Settings(lines)[8], "32767");
+  SetSetting(lines, 9, "1");
   LoadTarget restored;
   EXPECT_TRUE(ReadSavedGame(JoinLines(lines), restored.game));
-  EXPECT_EQ(restored.game.continuity.LastTurnStrategy, 32767);
+  EXPECT_EQ(restored.game.table(1, FoodReserve), 0.0);
 }
 
 }  // namespace
