@@ -1,7 +1,9 @@
 #include "persistence/saved_game_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +52,19 @@ void SyncDirectoryOf(const char* path) {
   ::close(fd);
 }
 
+// Creates a temporary file that no other file had the name of: ten random
+// characters, and another draw while the name is taken. -1 when none could
+// be created.
+int CreateTemporary(const char* path, const RandomBits& random, std::string& name) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    name = TemporaryNameFor(path, random());
+    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes, flushes and closes the new file; every step is checked, since a
 // full disk often shows only at the flush or the close.
 bool WriteAndClose(int fd, std::string_view text) {
@@ -72,14 +87,29 @@ FileRead ReadWholeFile(const char* path, std::size_t limit, std::string& text) {
   return read ? FileRead::kRead : FileRead::kFailed;
 }
 
-std::string TemporaryNameFor(const char* path) {
-  return std::string(path) + ".tmp-" + std::to_string(::getpid());
+std::uint64_t SystemRandomBits() {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+    return bits;
+  // Without the kernel's source the clock and the process still tell saves
+  // apart; a name that is taken all the same is drawn again.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  bits = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+         (static_cast<std::uint64_t>(::getpid()) << 40);
+  return bits * 0x9E3779B97F4A7C15u;
 }
 
-bool ReplaceFile(const char* path, std::string_view text) {
-  const std::string temporary = TemporaryNameFor(path);
-  // O_EXCL: never write through a name that is already there.
-  const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+std::string TemporaryNameFor(const char* path, std::uint64_t bits) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz012345";
+  std::string name = std::string(path) + ".tmp-";
+  for (int i = 0; i < 10; ++i, bits >>= 5) name += kLetters[bits & 31];
+  return name;
+}
+
+bool ReplaceFile(const char* path, std::string_view text, const RandomBits& random) {
+  std::string temporary;
+  const int fd = CreateTemporary(path, random, temporary);
   if (fd < 0) return false;
   if (!WriteAndClose(fd, text) || ::rename(temporary.c_str(), path) != 0) {
     ::unlink(temporary.c_str());

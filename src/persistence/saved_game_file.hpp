@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,12 +21,19 @@ enum class FileRead { kRead, kMissing, kFailed };
 // large, a read error).
 FileRead ReadWholeFile(const char* path, std::size_t limit, std::string& text);
 
-// Writes text under a temporary name beside path, flushes it to disk and
-// renames it over path. On any failure path stays as it was, the temporary
-// file is removed and the result is false.
-bool ReplaceFile(const char* path, std::string_view text);
+// The random numbers behind the temporary names; tests give their own.
+using RandomBits = std::function<std::uint64_t()>;
+std::uint64_t SystemRandomBits();
 
-// The temporary name ReplaceFile writes to for path.
-std::string TemporaryNameFor(const char* path);
+// Writes text under a temporary name of its own beside path, flushes it to
+// disk and renames it over path. A name that is already taken (a file left
+// by a save that was killed, another game saving) is never written through:
+// another random name is tried. On any failure path stays as it was, the
+// temporary file is removed and the result is false.
+bool ReplaceFile(const char* path, std::string_view text,
+                 const RandomBits& random = SystemRandomBits);
+
+// The temporary name beside path that the random number stands for.
+std::string TemporaryNameFor(const char* path, std::uint64_t bits);
 
 }  // namespace persistence

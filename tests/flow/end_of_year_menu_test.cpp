@@ -1,7 +1,6 @@
 // The end-of-year menu: its line, its keys and defaults, and the paths
 // through saving, printing and ending.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,9 +146,10 @@ TEST_F(EndOfYearMenuTest, YesAtTheEndConfirmationEndsTheProgram) {
 }
 
 TEST_F(EndOfYearMenuTest, AFailedSaveReturnsToTheMenuLine) {
-  fs::create_directory(std::string(kSavedGameFile) + ".tmp-" + std::to_string(getpid()));
+  // A directory in the saved game's place cannot be replaced.
+  fs::create_directories(fs::path(kSavedGameFile) / "inside");
   RunMenu("s\r\r");
-  EXPECT_FALSE(Saved());
+  EXPECT_TRUE(fs::is_directory(fs::path(kSavedGameFile) / "inside"));
   EXPECT_TRUE(ScreenShowed("Disk Error. Save not completed."));
   EXPECT_FALSE(ScreenShowed("Would you like to <C>ontinue"));
   EXPECT_EQ(t.Trimmed(15), kMenuLine);

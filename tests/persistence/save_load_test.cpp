@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "persistence/persistence.hpp"
+#include "persistence/saved_game_file.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/test_game.hpp"
 
@@ -27,7 +29,15 @@ using persistence_testing::TemporaryDirectory;
 using persistence_testing::WriteFile;
 using testing_support::TestGame;
 
-const std::string kTemporaryName = std::string(kSavedGameFile) + ".tmp-" + std::to_string(getpid());
+// The temporary files beside the saved game: what a killed save leaves behind.
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> names;
+  const std::string prefix = std::string(kSavedGameFile) + ".tmp-";
+  for (const fs::directory_entry& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
 
 bool ScreenShowed(const platform::ScriptedPlatform& platform, const std::string& text) {
   for (const std::string& screen : platform.transcript)
@@ -61,24 +71,20 @@ TEST_F(SaveGameTest, WritesTheSavedGameText) {
 struct FailingSave {
   const char* name;
   std::function<void()> arrange;
-  bool nameTakenBefore;  // the temporary name is there before the save
 };
 
 // Each way of failing keeps the previous saved game, leaves no partial file
 // and shows the disk error for five seconds.
+#ifndef __EMSCRIPTEN__  // the web build's file system knows no file size limit
 TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousOne) {
   const FailingSave cases[] = {
-      {"the temporary name is taken", [] { fs::create_directory(kTemporaryName); }, true},
-#ifndef __EMSCRIPTEN__  // the web build's file system knows no file size limit
       {"the file cannot be written in full (file size limit)",
        [] {
          rlimit limit{};
          getrlimit(RLIMIT_FSIZE, &limit);
          limit.rlim_cur = 100;
          setrlimit(RLIMIT_FSIZE, &limit);
-       },
-       false},
-#endif
+       }},
   };
   for (const FailingSave& failure : cases) {
     WriteFile(kSavedGameFile, "the previous game");
@@ -101,17 +107,66 @@ TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousOne) {
     EXPECT_EQ(t.platform.beeps, beeps + 1) << failure.name;
     EXPECT_EQ(t.Trimmed(16), "") << failure.name;
     EXPECT_EQ(t.game.con.screen.Foreground(), 15);
-    EXPECT_EQ(fs::exists(kTemporaryName), failure.nameTakenBefore) << failure.name;
-    fs::remove_all(kTemporaryName);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << failure.name;
   }
 }
+#endif
 
 TEST_F(SaveGameTest, AFailedRenameRemovesThePartialFile) {
   fs::create_directory(kSavedGameFile);
   fs::create_directory(fs::path(kSavedGameFile) / "inside");
   EXPECT_FALSE(persistence::SaveGame(t.game));
   EXPECT_TRUE(fs::is_directory(fs::path(kSavedGameFile) / "inside"));
-  EXPECT_FALSE(fs::exists(kTemporaryName));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// A save killed between creating its temporary file and the rename leaves
+// the file behind, under its process id in the names of earlier versions.
+// Later saves, in a process that may have the same id, are not held up by it.
+TEST_F(SaveGameTest, LeftoverTemporaryFilesNeverBlockASave) {
+  const std::string oldStyle = std::string(kSavedGameFile) + ".tmp-" + std::to_string(getpid());
+  const std::string newStyle = persistence::TemporaryNameFor(kSavedGameFile, 12345);
+  WriteFile(oldStyle, "half a game");
+  fs::create_directory(newStyle);
+  for (int save = 0; save < 3; ++save) {
+    t.game.state.Year = static_cast<int16_t>(6 + save);
+    EXPECT_TRUE(persistence::SaveGame(t.game)) << "save " << save;
+    EXPECT_EQ(ReadFile(kSavedGameFile), persistence::SavedGameText(t.game));
+  }
+  EXPECT_EQ(ReadFile(oldStyle), "half a game");
+  std::vector<std::string> left = TemporaryFiles();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> leftovers = {newStyle, oldStyle};
+  std::sort(leftovers.begin(), leftovers.end());
+  EXPECT_EQ(left, leftovers);
+}
+
+// Random numbers in a given order, the last repeated.
+persistence::RandomBits Draws(std::vector<std::uint64_t> draws) {
+  return [draws, next = std::size_t{0}]() mutable {
+    return draws[std::min(next++, draws.size() - 1)];
+  };
+}
+
+TEST_F(SaveGameTest, ATakenTemporaryNameIsDrawnAgain) {
+  const std::string taken = persistence::TemporaryNameFor(kSavedGameFile, 1);
+  WriteFile(taken, "another game's save in progress");
+  EXPECT_TRUE(persistence::ReplaceFile(kSavedGameFile, "the new game", Draws({1, 1, 2})));
+  EXPECT_EQ(ReadFile(kSavedGameFile), "the new game");
+  EXPECT_EQ(ReadFile(taken), "another game's save in progress");
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{taken});
+  EXPECT_NE(persistence::TemporaryNameFor(kSavedGameFile, 1),
+            persistence::TemporaryNameFor(kSavedGameFile, 2));
+}
+
+TEST_F(SaveGameTest, ASaveFailsWhenEveryNameDrawnIsTaken) {
+  const std::string taken = persistence::TemporaryNameFor(kSavedGameFile, 7);
+  fs::create_directory(taken);
+  WriteFile(kSavedGameFile, "the previous game");
+  EXPECT_FALSE(persistence::ReplaceFile(kSavedGameFile, "the new game", Draws({7})));
+  EXPECT_EQ(ReadFile(kSavedGameFile), "the previous game");
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_EQ(TemporaryFiles().size(), 1u);
 }
 
 // A game as the start-up leaves it before LoadGame: tables for nine countries.
