@@ -32,7 +32,9 @@ constexpr double kIndustry = 1000;
 constexpr double kGnp = 1e5;
 constexpr double kServices = 5000;  // spending 2,500 times the recommended minimum
 constexpr double kFoodRatio = 1e5;
-constexpr double kLoan = 1e307;  // a double; a year of interest still fits
+// A double; the year's interest is worked out as loan x rate / 100, and with
+// a rate of up to 41 that product still fits.
+constexpr double kLoan = 4e306;
 constexpr double kHighestRate = 60;
 constexpr int kLandPerCountry = 10000;
 // The file keeps 16 digits; two values rounded so may cross a bound they
@@ -127,6 +129,15 @@ Range InGameRange(game::CountryField field, bool human, double year) {
   return {0, 0};
 }
 
+// The eight columns a turn holds in single precision; whatever the game
+// stores in them came from that precision.
+bool FitsItsPrecision(const game::CountryTable& table, int row) {
+  for (game::CountryField field : {Population, Treasury, GnpPerCapita, Soldiers, ArmyEfficiency,
+                                   ArmyUnits, ServicesQuality, FoodRatio})
+    if (std::fabs(table(row, field)) > std::numeric_limits<float>::max()) return false;
+  return true;
+}
+
 bool InGameRowInRange(const game::CountryTable& table, int row, const SavedSettings& s) {
   const bool human = row <= s.humanCount;
   for (int col = 0; col <= game::kFieldCount; ++col) {
@@ -166,12 +177,14 @@ bool SettingsInRange(const SavedSettings& s) {
 
 // A country out of the game keeps its last values and is read no more, but
 // for its food offer, which is withdrawn when it leaves and would otherwise
-// still weigh in the world food price.
+// still weigh in the world food price. Its values stay finite in their
+// precision all the same.
 bool CountriesInRange(const game::CountryTable& table, const SavedSettings& s) {
   const int count = static_cast<int>(s.countryCount);
   int active = 0;
   double land = 0;
   for (int row = 1; row <= count; ++row) {
+    if (!FitsItsPrecision(table, row)) return false;
     const double eliminated = table(row, Eliminated);
     if (eliminated == 1) {
       if (table(row, FoodOfferUnits) != 0) return false;

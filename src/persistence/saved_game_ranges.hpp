@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/state.hpp"
+#include "model/state.hpp"
 
 namespace persistence {
 

@@ -389,8 +389,7 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"negative soldiers", SetCell(1, Soldiers, "-1 ")},
       {"a fraction of a drafted soldier", SetCell(1, SoldiersDrafted, " .5 ")},
       {"a negative loan", SetCell(1, Loan, "-1 ")},
-      {"a loan that a year of interest takes past double precision",
-       SetCell(1, Loan, " 1.2D+308 ")},
+      {"a loan that a year of interest takes past double precision", SetCell(1, Loan, " 5D+306 ")},
       {"a loan interest rate above the report's", SetCell(1, LoanInterestRate, " 42 ")},
       {"a treasury interest rate below 2", SetCell(1, TreasuryInterestRate, " 1 ")},
       {"a negative equipment fund", SetCell(1, EquipmentFund, "-1 ")},
@@ -412,6 +411,11 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
        [](Lines& l) {
          l[CellLine(3, Eliminated)] = " 1 ";
          l[CellLine(3, FoodOfferUnits)] = " 5 ";
+       }},
+      {"a country out of the game with a population beyond single precision",
+       [](Lines& l) {
+         l[CellLine(3, Eliminated)] = " 1 ";
+         l[CellLine(3, Population)] = " 1D+39 ";
        }},
       {"no country left in the game",
        [](Lines& l) {
