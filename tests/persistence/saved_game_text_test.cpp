@@ -347,6 +347,8 @@ TEST_F(SavedGameTextTest, AcceptsEveryValueGamesProduce) {
        }},
       {"a surrendering country", SetCell(3, Eliminated, " 2 ")},
       {"a computer country in debt", SetCell(3, Treasury, "-20338882.2 ")},
+      {"a computer country's equipment fund spent to a rounding error below 0",
+       SetCell(3, EquipmentFund, "-16777216 ")},
       {"year 32766", [](Lines& l) { SetSetting(l, 1, "32766"); }},
   });
 }
@@ -392,7 +394,8 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"a loan that a year of interest takes past double precision", SetCell(1, Loan, " 5D+306 ")},
       {"a loan interest rate above the report's", SetCell(1, LoanInterestRate, " 42 ")},
       {"a treasury interest rate below 2", SetCell(1, TreasuryInterestRate, " 1 ")},
-      {"a negative equipment fund", SetCell(1, EquipmentFund, "-1 ")},
+      {"a human country's negative equipment fund", SetCell(1, EquipmentFund, "-1 ")},
+      {"a computer country's equipment fund far below 0", SetCell(3, EquipmentFund, "-1D+30 ")},
       {"negative national assets", SetCell(1, NationalAssets, "-1 ")},
       {"a food reserve beyond single precision", SetCell(1, FoodReserve, " 1D+39 ")},
       {"food on offer beyond single precision", SetCell(3, FoodOfferUnits, " 1D+39 ")},
