@@ -6,9 +6,10 @@ function(ih_fuzz_target name)
   target_compile_options(${name} PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ih_flow)
+  # The tests' support headers: the game to restore into, the auto player.
+  target_include_directories(${name} PRIVATE tests)
 endfunction()
 
 ih_fuzz_target(fuzz_saved_game fuzz/saved_game_fuzz.cpp)
 # The restored game is played by the tests' auto player.
 ih_fuzz_target(fuzz_restored_game fuzz/restored_game_fuzz.cpp tests/support/auto_player.cpp)
-target_include_directories(fuzz_restored_game PRIVATE tests)

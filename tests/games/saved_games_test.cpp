@@ -7,62 +7,53 @@
 
 #include "console/numbers.hpp"
 #include "persistence/persistence.hpp"
-#include "platform/scripted.hpp"
-#include "support/whole_game.hpp"
+#include "support/restored_game.hpp"
+#include "support/scripted_games.hpp"
 
 namespace {
 
+using testing_support::Describe;
 using testing_support::GameSetup;
 
-// The game as the start-up leaves it before LoadGame: tables for nine countries.
-struct LoadTarget {
-  LoadTarget() {
-    game.state.CountryCount = 9;
-    game.continuity.RestoringSavedGame = true;
-    game::CreateTables(game);
+double AsSaved(double cell) {
+  return console::NormaliseThroughText(cell);
+}
+
+// Told of every closed year just before the end-of-year menu, where the
+// players may save: saves the game as it stands and restores the file.
+class SaveEveryYear : public game::YearObserver {
+ public:
+  explicit SaveEveryYear(std::string game) : game_(std::move(game)) {}
+  void YearClosed(const game::Game& g, const game::YearEvents&) override {
+    const std::string where = game_ + ", year " + std::to_string(g.state.Year);
+    testing_support::LoadTarget target;
+    ++saves;
+    if (!persistence::ReadSavedGame(persistence::SavedGameText(g), target.game)) {
+      ADD_FAILURE() << where << ": refused";
+      return;
+    }
+    testing_support::ExpectSameGame(g, target.game, where, AsSaved);
   }
-  platform::ScriptedPlatform platform;
-  game::Game game{platform};
+  int saves = 0;
+
+ private:
+  std::string game_;
 };
 
-// The restored game holds every value of the saved one as its plain form
-// reads back: 16 digits of every cell, the settings and the names as they are.
-void ExpectRestoredAsSaved(const game::Game& saved, const game::Game& restored,
-                           const std::string& where) {
-  const game::GameState& s = saved.state;
-  const game::GameState& r = restored.state;
-  EXPECT_EQ(r.Year, s.Year) << where;
-  EXPECT_EQ(r.WeatherQuality, s.WeatherQuality) << where;
-  EXPECT_EQ(r.BaseInterestRate, s.BaseInterestRate) << where;
-  EXPECT_EQ(r.WorldFoodPrice, s.WorldFoodPrice) << where;
-  EXPECT_EQ(r.HumanCount, s.HumanCount) << where;
-  EXPECT_EQ(r.ComputerCount, s.ComputerCount) << where;
-  EXPECT_EQ(r.SubsidiesOption, s.SubsidiesOption) << where;
-  EXPECT_EQ(r.SinglePageBattleOption, s.SinglePageBattleOption) << where;
-  EXPECT_EQ(restored.continuity.LastTurnStrategy, saved.continuity.LastTurnStrategy) << where;
-  for (int row = 1; row <= game::CountryCountOf(saved); ++row) {
-    const auto i = static_cast<std::size_t>(row);
-    EXPECT_EQ(restored.CountryNames[i], saved.CountryNames[i]) << where;
-    for (std::size_t col = 0; col <= game::kFieldCount; ++col)
-      ASSERT_EQ(restored.table.cells[i][col],
-                console::NormaliseThroughText(saved.table.cells[i][col]))
-          << where << ", country " << row << ", column " << col;
-  }
-}
+constexpr int kYears = 300;
+constexpr long long kKeysPerYear = 20000;
 
 class SavedGames : public ::testing::TestWithParam<GameSetup> {};
 
 TEST_P(SavedGames, EverySaveOfAWholeGameRestores) {
   const GameSetup setup = GetParam();
-  int saves = 0;
-  testing_support::PlayYears(setup, 300, [&](const game::Game& g) {
-    const std::string where = Describe(setup) + ", year " + std::to_string(g.state.Year);
-    LoadTarget target;
-    ASSERT_TRUE(persistence::ReadSavedGame(persistence::SavedGameText(g), target.game)) << where;
-    ExpectRestoredAsSaved(g, target.game, where);
-    ++saves;
-  });
-  EXPECT_GT(saves, 0);
+  testing_support::ScriptedGame scripted(setup, kKeysPerYear * kYears);
+  SaveEveryYear saver(Describe(setup));
+  scripted.game.observers.push_back(&saver);
+  const testing_support::GameRun run = scripted.Play(kYears);
+  EXPECT_FALSE(run.inputClosed) << Describe(setup) << ": stuck at a prompt in year "
+                                << scripted.game.state.Year;
+  EXPECT_GT(saver.saves, 0);
 }
 
 // All-computer games of every size and games with one to nine human

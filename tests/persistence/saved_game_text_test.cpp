@@ -11,6 +11,8 @@
 
 #include "console/numbers.hpp"
 #include "persistence/persistence.hpp"
+#include "support/restored_game.hpp"
+#include "support/round_trip.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using enum game::CountryField;
 using persistence::ReadSavedGame;
 using persistence::SavedGameText;
+using testing_support::ExpectSameGame;
+using testing_support::LoadTarget;
 using testing_support::TestGame;
 
 using Lines = std::vector<std::string>;
@@ -59,41 +63,6 @@ void SetSetting(Lines& lines, int position, const std::string& value) {
   items[static_cast<std::size_t>(position - 1)] = value;
   lines[1].clear();
   for (const std::string& item : items) lines[1] += (item[0] == '-' ? item : " " + item) + " ";
-}
-
-// A game as the start-up leaves it before LoadGame: tables for nine countries.
-struct LoadTarget {
-  LoadTarget() {
-    game.state.CountryCount = 9;
-    game.continuity.RestoringSavedGame = true;
-    game::CreateTables(game);
-  }
-  platform::ScriptedPlatform platform;
-  game::Game game{platform};
-};
-
-void ExpectSameGame(const game::Game& expected, const game::Game& actual) {
-  const game::GameState& e = expected.state;
-  const game::GameState& a = actual.state;
-  EXPECT_EQ(e.Year, a.Year);
-  EXPECT_EQ(e.WeatherQuality, a.WeatherQuality);
-  EXPECT_EQ(e.BaseInterestRate, a.BaseInterestRate);
-  EXPECT_EQ(e.HumanCount, a.HumanCount);
-  EXPECT_EQ(e.ComputerCount, a.ComputerCount);
-  EXPECT_EQ(e.CountryCount, a.CountryCount);
-  EXPECT_EQ(e.SubsidiesOption, a.SubsidiesOption);
-  EXPECT_EQ(e.WorldFoodPrice, a.WorldFoodPrice);
-  EXPECT_EQ(e.SinglePageBattleOption, a.SinglePageBattleOption);
-  EXPECT_EQ(expected.continuity.LastTurnStrategy, actual.continuity.LastTurnStrategy);
-  EXPECT_EQ(expected.continuity.Reserved, actual.continuity.Reserved);
-  const int count = game::CountryCountOf(expected);
-  for (int row = 1; row <= count; ++row) {
-    const auto r = static_cast<std::size_t>(row);
-    EXPECT_EQ(expected.CountryNames[r], actual.CountryNames[r]) << "row " << row;
-    for (std::size_t col = 0; col <= game::kFieldCount; ++col)
-      EXPECT_EQ(expected.table.cells[r][col], actual.table.cells[r][col])
-          << "row " << row << " column " << col;
-  }
 }
 
 struct Variant {
@@ -208,6 +177,61 @@ TEST_F(SavedGameTextTest, RoundTripRestoresTheSameGame) {
   for (std::size_t row = 4; row < game::kRows; ++row) {
     EXPECT_EQ(restored.game.CountryNames[row], "");
     for (double cell : restored.game.table.cells[row]) EXPECT_EQ(cell, 0.0);
+  }
+}
+
+// The check that the fuzzer applies to every game the reader accepts.
+TEST_F(SavedGameTextTest, RoundTripCheckHoldsAtAPowerOfTenAndCatchesRealFaults) {
+  // Just above 10^23: saved as 1D+23, which reads back as the double below,
+  // saved in its turn as 9.999999999999999D+22.
+  t.Cell(2, NationalAssets) = std::nextafter(1e23, 1e24);
+  const std::string first = Text();
+  LoadTarget once;
+  ASSERT_TRUE(ReadSavedGame(first, once.game));
+  ASSERT_EQ(SplitLines(first)[CellLine(2, NationalAssets)], " 1D+23 ");
+  ASSERT_EQ(SplitLines(SavedGameText(once.game))[CellLine(2, NationalAssets)],
+            " 9.999999999999999D+22 ");
+  EXPECT_EQ(testing_support::RoundTripFault(t.game), "");
+
+  // Writers and readers that lose something on the way.
+  using testing_support::SavedGameFormat;
+  const auto savedWith = [](std::function<void(Lines&)> change) {
+    return [change](const game::Game& g) {
+      Lines lines = SplitLines(SavedGameText(g));
+      change(lines);
+      return JoinLines(lines);
+    };
+  };
+  int saves = 0;
+  const struct {
+    const char* name;
+    SavedGameFormat format;
+    const char* fault;
+  } cases[] = {
+      {"a cell written to 15 digits",
+       {.save = savedWith([](Lines& l) { l[CellLine(2, GnpPerCapita)] = " 1.33333333333333 "; })},
+       "the first save changes country 2, column 10"},
+      {"a name read without its last letter",
+       {.read =
+            [](std::string_view text, game::Game& g) {
+              const bool read = ReadSavedGame(text, g);
+              g.CountryNames[3].pop_back();
+              return read;
+            }},
+       "the first save changes country 3's name"},
+      {"a writer that moves the base rate on its third save",
+       {.save =
+            [&saves](const game::Game& g) {
+              Lines lines = SplitLines(SavedGameText(g));
+              if (saves++ == 2) SetSetting(lines, 3, "9");
+              return JoinLines(lines);
+            }},
+       "the second save is not written again the same"},
+  };
+  t.Cell(2, GnpPerCapita) = 4.0 / 3;
+  for (const auto& c : cases) {
+    saves = 0;
+    EXPECT_EQ(testing_support::RoundTripFault(t.game, c.format), c.fault) << c.name;
   }
 }
 

@@ -4,6 +4,16 @@
 
 namespace testing_support {
 
+std::string Describe(const GameSetup& setup) {
+  if (setup.restore) return "the saved game, seed " + std::to_string(setup.seed);
+  return std::to_string(setup.humans) + " human, " + std::to_string(setup.computers) +
+         " computer, seed " + std::to_string(setup.seed);
+}
+
+void PrintTo(const GameSetup& setup, std::ostream* os) {
+  *os << Describe(setup);
+}
+
 namespace {
 
 // The year whose end-of-year menu is on the screen, or 0.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "app/run.hpp"
@@ -22,6 +23,10 @@ struct GameSetup {
   uint32_t seed = 1;
   bool restore = false;  // recall the saved game instead of answering the new-game dialogue
 };
+
+// "2 human, 1 computer, seed 11", for the messages of the tests.
+std::string Describe(const GameSetup& setup);
+void PrintTo(const GameSetup& setup, std::ostream* os);
 
 struct GameRun {
   int years = 0;             // years closed
