@@ -3,7 +3,9 @@
 # IH_FUZZ compile options) so that the fuzzer sees the game's coverage.
 function(ih_fuzz_target name)
   add_executable(${name} ${ARGN})
-  target_compile_options(${name} PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_compile_options(
+    ${name} PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined
+                    -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ih_flow)
   # The tests' support headers: the game to restore into, the auto player.
