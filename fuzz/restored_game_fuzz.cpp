@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -42,15 +43,24 @@ bool HasNoWordForANonNumber(std::string_view text) {
   return text.find("NaN") == std::string_view::npos && text.find("Inf") == std::string_view::npos;
 }
 
-bool IsFinite(const game::Game& game) {
-  for (const auto& row : game.table.cells)
-    for (double cell : row)
-      if (!std::isfinite(cell)) return false;
+// Where the first value that is not finite is, for the report of a fault.
+std::string NonFinite(const game::Game& game) {
+  for (std::size_t row = 0; row < game.table.cells.size(); ++row)
+    for (std::size_t col = 0; col < game.table.cells[row].size(); ++col)
+      if (!std::isfinite(game.table.cells[row][col]))
+        return "country " + std::to_string(row) + ", column " + std::to_string(col);
   const game::TurnValues& v = game.turn;
+  int position = 0;
   for (float value : {v.Population, v.Treasury, v.GnpPerCapita, v.Soldiers, v.ArmyEfficiency,
-                      v.ArmyUnits, v.ServicesQuality, v.FoodRatio})
-    if (!std::isfinite(value)) return false;
-  return true;
+                      v.ArmyUnits, v.ServicesQuality, v.FoodRatio}) {
+    if (!std::isfinite(value)) return "turn value " + std::to_string(position);
+    ++position;
+  }
+  return "";
+}
+
+bool IsFinite(const game::Game& game) {
+  return NonFinite(game).empty();
 }
 
 bool StartsWord(const std::array<platform::Cell, platform::kColumns>& row, int column,
@@ -73,8 +83,13 @@ bool ShowsNoWordForANonNumber(const platform::Frame& frame) {
 class CheckingPlatform : public platform::ScriptedPlatform {
  public:
   void Present(const platform::Frame& frame) override {
-    Check(ShowsNoWordForANonNumber(frame));
-    if (game != nullptr) Check(IsFinite(*game));
+    if (!ShowsNoWordForANonNumber(frame) || (game != nullptr && !IsFinite(*game))) {
+      // The screen the fault was found at, for whoever reproduces it.
+      for (int row = 1; row <= platform::kRows; ++row)
+        std::fprintf(stderr, "%s\n", platform::FrameRow(frame, row).c_str());
+      if (game != nullptr) std::fprintf(stderr, "not finite: %s\n", NonFinite(*game).c_str());
+      std::abort();
+    }
     ScriptedPlatform::Present(frame);
   }
   const game::Game* game = nullptr;

@@ -193,7 +193,12 @@ void DraftAndEquip(game::Game& game, double drafted) {
       std::floor((bought * 80 + static_cast<double>(v.ArmyUnits) * v.ArmyEfficiency) /
                  (bought + v.ArmyUnits + 1)));
   v.ArmyUnits = static_cast<float>(std::floor(v.ArmyUnits + bought + 0.5));
-  CurrentCell(game, EquipmentFund) -= bought * kUnitPrice;
+  // Above 2^53 the units bought can cost a rounding error more than the fund
+  // held. The fund is then left at 0: below it, a computer country's research
+  // would spend the deficit and lower its technology, and a human country's
+  // army would disband units to pay for it the next year.
+  CurrentCell(game, EquipmentFund) =
+      std::max(CurrentCell(game, EquipmentFund) - bought * kUnitPrice, 0.0);
 }
 
 void ArmyPhase(game::Game& game) {

@@ -81,12 +81,11 @@ Range InGameRange(game::CountryField field, bool human, double year) {
     case TreasuryInterestRate:
       return {2, kGnp / 1000 + 6};  // GNP per head / 1,000 + 2 to 6
     case EquipmentFund:
-      // A fund of more than 2^53 spent down to its last unit can be left a
-      // rounding error below 0, at most a unit in the last place of the fund
-      // it was spent from. A computer country's fund is set to a share of its
-      // treasury before every use, the difference taken from the treasury; a
-      // human country's is used as it stands, and below 0 it would disband
-      // units (all of them, with none left to pay it).
+      // Games saved before a fund spent down to its last unit was held at 0
+      // may hold a rounding error below 0 (a unit in the last place of a
+      // fund above 2^53). A computer country's fund is set anew from its
+      // treasury before it is used, so such a game still plays; a human
+      // country's is used as it stands, and below 0 it would disband units.
       return {human ? 0 : -kMoney * kRounding, kMoney};
     case NationalAssets:
       return {0, kMoney};

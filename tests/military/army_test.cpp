@@ -148,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 .fund = 4000000,
                                 .soldiers = 5100,
                                 .technology = 190,
-                                .unitsAfter = 502}),
+                                .unitsAfter = 502},
+                      // 6.356E+26 units cost 1.44E+17 more than the fund.
+                      DraftCase{.name = "AFundSpentDownToARoundingErrorIsLeftAt0",
+                                .fund = 1.2712e33,
+                                .soldiers = 1e32f,
+                                .technology = 190,
+                                .unitsAfter = 6.356e26f,
+                                .efficiencyAfter = 80}),
     testing_support::ByName{});
 
 class ArmyPhaseTest : public ::testing::Test {
