@@ -104,8 +104,10 @@ Range InGameRange(game::CountryField field, bool human, double year) {
     case ImportDutyRate:
       // A computer country lowers it by 1 in every rich year along with the
       // sales tax, and sets it back to 0 when the sales tax drops to 10; the
-      // sales tax never exceeds 41, so the duty never goes below 10 - 41.
-      return {-31, kHighestRate, true};
+      // loan years raise the two by different amounts, so how far the duty
+      // can fall has no tight bound. Anything the growth rule at the end of
+      // a turn can still take (it divides by the duty + 40) is accepted.
+      return {-39, kHighestRate, true};
     case DefenseIndustry:
     case AgricultureIndustry:
     case OtherIndustry:

@@ -321,6 +321,8 @@ TEST_F(SavedGameTextTest, AcceptsEveryValueGamesProduce) {
          l[CellLine(1, IncomeTaxRate)] = " 60 ";
        }},
       {"a computer's import duty after years of surplus", SetCell(3, ImportDutyRate, "-31 ")},
+      {"a computer's import duty after loan and surplus years in turn",
+       SetCell(3, ImportDutyRate, "-39 ")},
       {"the strategies a set-up gives",
        [](Lines& l) {
          SetSetting(l, 4, "1");
@@ -404,7 +406,7 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"an income tax of 32768", SetCell(1, IncomeTaxRate, " 32768 ")},
       {"a tax rate above 60", SetCell(1, CorporateTaxRate, " 61 ")},
       {"a negative tax rate", SetCell(1, SalesTaxRate, "-1 ")},
-      {"an import duty below what any surplus leaves", SetCell(3, ImportDutyRate, "-32 ")},
+      {"an import duty the growth rule cannot take", SetCell(3, ImportDutyRate, "-40 ")},
       {"a fractional tax rate", SetCell(1, IncomeTaxRate, " 40.5 ")},
       {"a negative industry", SetCell(1, DefenseIndustry, "-1 ")},
       {"an industry of 65536", SetCell(1, AgricultureIndustry, " 65536 ")},
