@@ -1,7 +1,6 @@
 #include "persistence/saved_game_file.hpp"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -89,8 +88,8 @@ FileRead ReadWholeFile(const char* path, std::size_t limit, std::string& text) {
 
 std::uint64_t SystemRandomBits() {
   std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
-    return bits;
+  // getentropy, not getrandom: the web build's C library has only the former.
+  if (::getentropy(&bits, sizeof bits) == 0) return bits;
   // Without the kernel's source the clock and the process still tell saves
   // apart; a name that is taken all the same is drawn again.
   timespec now{};
