@@ -1,6 +1,7 @@
 // The web edition's program: the page passes the options of its address as
-// the command line (?seed=7 is --seed 7), the game runs on the browser
-// backend, and the page is told when it has ended.
+// the command line (?seed=7 is --seed 7), and a recording chosen with the
+// bar's Replay file as --replay (with the address's ?speed); the game runs on
+// the browser backend, and the page is told when it has ended and why.
 #include <string>
 #include <vector>
 
@@ -12,12 +13,13 @@
 namespace {
 
 // The options that only mean something on a terminal or a Linux machine:
-// printers, file names (recordings and histories among them), tournaments,
-// the terminal's character set.
+// printers, file names (recordings to write and histories among them),
+// tournaments, the terminal's character set. The page itself names the
+// recording to replay.
 bool OnlyForTheTerminal(const app::Options& options) {
-  return options.printer || options.save || options.record || options.replay || options.speed ||
-         options.history || options.tournamentGames || options.charset != app::Charset::kAuto ||
-         options.help || options.version;
+  return options.printer || options.save || options.record || options.history ||
+         options.tournamentGames || options.charset != app::Charset::kAuto || options.help ||
+         options.version;
 }
 
 }  // namespace
@@ -30,12 +32,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (OnlyForTheTerminal(parsed.options)) {
-    platform::ShowPageNotice("Cannot start: the web edition takes only ?seed=N in its address.");
+    platform::ShowPageNotice(
+        "Cannot start: the web edition takes only ?seed=N and ?speed=X in its address.");
+    return 2;
+  }
+  // A recording is read whole before the game starts: a damaged one is refused
+  // with the reader's own message. Nothing is recorded and no history is written.
+  app::Session session;
+  if (const std::string error = app::OpenSession(parsed.options, session); !error.empty()) {
+    platform::ShowPageNotice("Cannot start: " + error + ".");
     return 2;
   }
   const auto web = platform::MakeWebPlatform();
-  app::Session session;  // no recording, replay or history in the web edition
   const int status = app::RunGame(*web, parsed.options, session);
-  platform::ShowPageNotice("The game has ended.");
+  // Why a replay stopped, when it did.
+  platform::ShowPageNotice(session.message.empty() ? "The game has ended."
+                                                   : "The game has ended: " + session.message + ".");
   return status;
 }

@@ -2,9 +2,15 @@
 // kept in the browser's IndexedDB: it is loaded before the game starts, and
 // the game's own flush of a save (fsync) writes it back, so a saved game is
 // still there after a reload. The page reads and writes the saved game
-// through the two functions below.
+// through the two functions below. A recording to replay, which the page
+// gives as Module.recording ({path, data}), is a file outside that folder,
+// so it is never kept.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  if (Module.recording) {
+    FS.mkdirTree(Module.recording.path.replace(/\/[^/]*$/, ''));
+    FS.writeFile(Module.recording.path, Module.recording.data);
+  }
   FS.mkdir('/game');
   FS.mount(IDBFS, {}, '/game');
   FS.chdir('/game');

@@ -10,6 +10,10 @@
   const SAVED_GAME = 'IHGAME.DAT';
   // Ended by the game's own reader; a larger file could never be a saved game.
   const MAX_SAVED_GAME_BYTES = 1 << 20;
+  // A recording to replay waits for the reload in the tab's session storage,
+  // which holds a few megabytes (a 200-year game's recording is under one).
+  const PENDING_REPLAY = 'imperial-helm-replay';
+  const MAX_RECORDING_BYTES = 4 << 20;
 
   const screen = document.getElementById('screen');
   const display = document.getElementById('display');
@@ -366,6 +370,49 @@
     });
   });
 
+  // Replay file: the page starts again with the recording, which the game
+  // reads and checks before it plays it back (?speed=X sets the pace).
+  const replayInput = document.getElementById('replay-input');
+  document.getElementById('replay-file').addEventListener('click', function (event) {
+    event.currentTarget.blur();
+    replayInput.click();
+  });
+  replayInput.addEventListener('change', function () {
+    const file = replayInput.files[0];
+    replayInput.value = '';
+    if (!file) return;
+    if (file.size > MAX_RECORDING_BYTES) {
+      showNotice(file.name + ' is too large to replay here.');
+      return;
+    }
+    file.arrayBuffer().then(function (buffer) {
+      // The bytes as they are, one character each.
+      let bytes = '';
+      const view = new Uint8Array(buffer);
+      for (let i = 0; i < view.length; i += 8192) {
+        bytes += String.fromCharCode.apply(null, view.subarray(i, i + 8192));
+      }
+      try {
+        sessionStorage.setItem(PENDING_REPLAY, JSON.stringify({ name: file.name, bytes: bytes }));
+      } catch (error) {
+        showNotice('Cannot replay ' + file.name + ': ' + error);
+        return;
+      }
+      location.reload();
+    });
+  });
+
+  // The recording the reload brings, taken once: a later reload starts a game.
+  function takePendingReplay() {
+    const pending = sessionStorage.getItem(PENDING_REPLAY);
+    if (pending === null) return null;
+    sessionStorage.removeItem(PENDING_REPLAY);
+    const { name, bytes } = JSON.parse(pending);
+    const data = new Uint8Array(bytes.length);
+    for (let i = 0; i < bytes.length; i++) data[i] = bytes.charCodeAt(i);
+    return { path: '/recordings/' + name.replace(/[^A-Za-z0-9._-]/g, '_'), data: data };
+  }
+
   // Printed reports: each one offered as REPORT.TXT and for the print dialogue.
   const reports = [];
   const reportsButton = document.getElementById('reports-button');
@@ -407,14 +454,17 @@
 
   // ---------------------------------------------------------------------------
   // Starting the game. The address's options become the program's options:
-  // ?seed=7 is --seed 7.
+  // ?seed=7 is --seed 7. A replay takes its seed from the recording, and the
+  // speed is only for a replay.
 
-  function optionsFromAddress() {
+  function optionsFromAddress(replay) {
     const args = [];
     for (const [name, value] of new URLSearchParams(location.search)) {
+      if (replay ? name === 'seed' : name === 'speed') continue;
       args.push('--' + name);
       if (value !== '') args.push(value);
     }
+    if (replay) args.push('--replay', replay.path);
     return args;
   }
 
@@ -430,7 +480,8 @@
 
   fit();
   if (matchMedia('(hover: none) and (pointer: coarse)').matches) showKeypad(true);
-  ImperialHelm({ arguments: optionsFromAddress(), page: page }).then(function (module) {
+  const replay = takePendingReplay();
+  ImperialHelm({ arguments: optionsFromAddress(replay), page: page, recording: replay }).then(function (module) {
     game = module;
   });
 })();

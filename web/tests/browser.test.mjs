@@ -359,3 +359,104 @@ describe('Load file', () => {
     }
   });
 });
+
+// ---------------------------------------------------------------------------
+// Replays: a recording of the terminal edition (tests/replays) uploaded with
+// Replay file, played back by the game's own replay and compared with the
+// terminal edition's replay of the same recording.
+
+const recordingFile = join(root, 'tests/replays/humans_and_computers.rec');
+
+function referenceReplay(recording, keys = '') {
+  const folder = mkdtempSync(join(tmpdir(), 'ih-reference-'));
+  try {
+    writeFileSync(join(folder, 'game.rec'), recording);
+    writeFileSync(join(folder, 'keys'), Buffer.from(keys, 'latin1'));
+    execFileSync(referenceGame, ['--replay', join(folder, 'game.rec'), join(folder, 'keys'), folder]);
+    const read = (name) => (existsSync(join(folder, name)) ? readFileSync(join(folder, name), 'utf8') : '');
+    return { screen: read('screen.txt'), colours: read('colours.txt'), message: read('message.txt') };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const noticeText = (page) => page.$eval('#notice', (notice) => notice.textContent);
+
+describe('Replay file', () => {
+  let context;
+  let folder;
+  before(async () => {
+    context = await browser.newContext();
+    folder = mkdtempSync(join(tmpdir(), 'ih-replay-'));
+  });
+  after(async () => {
+    rmSync(folder, { recursive: true, force: true });
+    await context.close();
+  });
+
+  // Uploads the recording on a page opened at the address's options; the page
+  // starts again with it.
+  async function replay(name, recording, options) {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.goto(site.url + options);
+    await waitForKeyWait(page);
+    writeFileSync(join(folder, name), recording);
+    await Promise.all([page.waitForEvent('load'), page.setInputFiles('#replay-input', join(folder, name))]);
+    return page;
+  }
+
+  test('a whole recorded game plays back as fast as possible to the terminal edition\'s last screen', async () => {
+    const recording = readFileSync(recordingFile);
+    const page = await replay('whole.rec', recording, '?speed=0');
+    await page.waitForFunction(() => document.getElementById('notice').textContent === 'The game has ended.');
+    const expected = referenceReplay(recording);
+    assert.equal(expected.message, '');
+    assert.match(expected.screen, /Year 6 Summary/);
+    await assertSameScreen(page, expected);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('where a recording ends the player takes over and plays on', async () => {
+    // The recording up to a key of the second year; the next key is the player's.
+    const lines = readFileSync(recordingFile, 'latin1').split('\n');
+    const cut = lines.findIndex((line) => line.startsWith('year 1 ')) + 3;
+    const nextKey = String.fromCharCode(Number(lines[cut].split(' ')[3]));
+    const recording = Buffer.from(lines.slice(0, cut).join('\n') + '\n', 'latin1');
+    const page = await replay('cut.rec', recording, '?speed=0');
+    const handedOver = referenceReplay(recording);
+    assert.match(handedOver.screen, /End of the recording: you play on from here\./);
+    await assertSameScreen(page, handedOver);
+    await play(page, nextKey);
+    const playedOn = referenceReplay(recording, nextKey);
+    assert.doesNotMatch(playedOn.screen, /End of the recording/);
+    await assertSameScreen(page, playedOn);
+    await page.close();
+  });
+
+  test('a damaged recording is refused with the replay\'s own message', async () => {
+    // One key of the title's dialogue changed, its line's checksum left as it was.
+    const lines = readFileSync(recordingFile, 'latin1').split('\n');
+    const damagedAt = lines.findIndex((line) => line.startsWith('key 0 0 50 0 '));
+    lines[damagedAt] = lines[damagedAt].replace('key 0 0 50 0', 'key 0 0 51 0');
+    const recording = Buffer.from(lines.join('\n'), 'latin1');
+    const page = await replay('damaged.rec', recording, '?speed=0');
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('Cannot start'));
+    const { message } = referenceReplay(recording);
+    const readerSays = message.slice(message.indexOf("': ") + 3);
+    assert.ok(readerSays.length > 0, message);
+    assert.equal(await noticeText(page), `Cannot start: cannot replay '/recordings/damaged.rec': ${readerSays}.`);
+    await page.close();
+  });
+
+  test('at the recorded pace, q stops the replay and the page says so', async () => {
+    const page = await replay('paced.rec', readFileSync(recordingFile), '?speed=0.05');
+    await page.waitForFunction(() => document.getElementById('screen').textContent.trim() !== '');
+    await page.keyboard.press('q');
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('The game has ended'));
+    assert.match(await noticeText(page), /^The game has ended: the replay of '\/recordings\/paced\.rec' was stopped (in year \d+|at the start of the game)\.$/);
+    await page.close();
+  });
+});

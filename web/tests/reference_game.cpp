@@ -7,10 +7,14 @@
 // background in hexadecimal).
 //
 //   reference_game SEED KEYS_FILE OUT_DIR [--trace]
+//   reference_game --replay RECORDING KEYS_FILE OUT_DIR
 //
 // KEYS_FILE holds the keys as the bytes the game takes (13 Enter, 8
 // Backspace, 24 Ctrl+X); byte 3 is Ctrl+C. --trace prints every screen the
-// game waits at, for writing a script.
+// game waits at, for writing a script. With --replay the recording is played
+// back as fast as possible and the keys are the player's once it has run
+// out; the screen is the last one shown, and message.txt says why the replay
+// stopped or why the recording was refused.
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,6 +71,12 @@ class ReferencePlatform final : public platform::ScriptedPlatform {
   // outlive the game).
   std::string screen;
   std::string colours;
+  // A copy of the latest screen, which stands when the game has ended.
+  platform::Frame last;
+  void Present(const platform::Frame& frame) override {
+    last = frame;
+    ScriptedPlatform::Present(frame);
+  }
   bool WaitForKey(std::optional<platform::Millis> limit) override {
     if (!limit) {
       screen = ScreenText(presented());
@@ -98,11 +108,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reference_game SEED KEYS_FILE OUT_DIR [--trace]\n");
     return 2;
   }
-  const app::ParsedOptions parsed = app::ParseOptions({"--seed", argv[1]});
+  const bool replay = std::string(argv[1]) == "--replay";
+  if (replay && argc < 5) {
+    std::fprintf(stderr, "usage: reference_game --replay RECORDING KEYS_FILE OUT_DIR\n");
+    return 2;
+  }
+  const app::ParsedOptions parsed =
+      replay ? app::ParseOptions({"--replay", argv[2], "--speed", "0"})
+             : app::ParseOptions({"--seed", argv[1]});
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "reference_game: %s\n", parsed.error.c_str());
     return 2;
   }
+  if (replay) argv += 1;
   std::ifstream keysFile(argv[2], std::ios::binary);
   const std::string keys{std::istreambuf_iterator<char>(keysFile),
                          std::istreambuf_iterator<char>()};
@@ -114,15 +132,26 @@ int main(int argc, char** argv) {
     std::perror(argv[3]);
     return 1;
   }
+  app::Session session;
+  if (const std::string error = app::OpenSession(parsed.options, session); !error.empty()) {
+    std::ofstream("message.txt", std::ios::binary) << error;
+    return 0;
+  }
   const std::unique_ptr<platform::Printer> printer = platform::MakePrinter("REPORT.TXT");
-  ReferencePlatform reference(*printer, keys, argc > 4 && std::string(argv[4]) == "--trace");
+  ReferencePlatform reference(*printer, keys, !replay && argc > 4 &&
+                                                  std::string(argv[4]) == "--trace");
   try {
-    app::Session session;
     app::RunGame(reference, parsed.options, session);
+    // A replayed game that ends waits for no key: its last screen stands.
+    if (replay) {
+      reference.screen = ScreenText(reference.last);
+      reference.colours = ScreenColours(reference.last);
+    }
   } catch (const platform::InputClosed&) {
     // The keys have run out: the game stands at its next prompt.
   }
   std::ofstream("screen.txt", std::ios::binary) << reference.screen;
   std::ofstream("colours.txt", std::ios::binary) << reference.colours;
+  std::ofstream("message.txt", std::ios::binary) << session.message;
   return 0;
 }
