@@ -10,6 +10,11 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# Sized for the page's first visit: -Oz rather than the release build's -O3
+# makes the wasm about 4 % smaller gzipped (Asyncify's copies of every
+# function that can wait are most of its size), for fewer game years a second.
+add_compile_options(-Oz)
+
 set(IH_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
 include(CTest)
@@ -124,7 +129,7 @@ function(ih_web_edition)
   target_link_libraries(imperial-helm-web PRIVATE ih_app ih_web)
   set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
   target_link_options(
-    imperial-helm-web PRIVATE -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
+    imperial-helm-web PRIVATE -Oz -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
     -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js --pre-js=${module_js})
   set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js})
 
