@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   const auto web = platform::MakeWebPlatform();
   const int status = app::RunGame(*web, parsed.options, session);
   // Why a replay stopped, when it did.
-  platform::ShowPageNotice(session.message.empty() ? "The game has ended."
-                                                   : "The game has ended: " + session.message + ".");
+  platform::ShowPageNotice(session.message.empty()
+                               ? "The game has ended."
+                               : "The game has ended: " + session.message + ".");
   return status;
 }

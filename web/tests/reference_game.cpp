@@ -113,9 +113,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reference_game --replay RECORDING KEYS_FILE OUT_DIR\n");
     return 2;
   }
-  const app::ParsedOptions parsed =
-      replay ? app::ParseOptions({"--replay", argv[2], "--speed", "0"})
-             : app::ParseOptions({"--seed", argv[1]});
+  const app::ParsedOptions parsed = replay
+                                        ? app::ParseOptions({"--replay", argv[2], "--speed", "0"})
+                                        : app::ParseOptions({"--seed", argv[1]});
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "reference_game: %s\n", parsed.error.c_str());
     return 2;
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::unique_ptr<platform::Printer> printer = platform::MakePrinter("REPORT.TXT");
-  ReferencePlatform reference(*printer, keys, !replay && argc > 4 &&
-                                                  std::string(argv[4]) == "--trace");
+  ReferencePlatform reference(*printer, keys,
+                              !replay && argc > 4 && std::string(argv[4]) == "--trace");
   try {
     app::RunGame(reference, parsed.options, session);
     // A replayed game that ends waits for no key: its last screen stands.
