@@ -114,12 +114,6 @@ std::string CheckPrinter(const std::string& text, Options& options) {
   return {};
 }
 
-std::string CheckSave(const std::string& text, Options& options) {
-  if (text.empty()) return "bad value for --save: it must not be empty";
-  options.save = text;
-  return {};
-}
-
 std::string CheckCharset(const std::string& text, Options& options) {
   if (text == "auto") {
     options.charset = Charset::kAuto;
@@ -205,12 +199,6 @@ std::string CheckStrategies(const std::string& text, Options& options) {
   return {};
 }
 
-std::string CheckCsv(const std::string& text, Options& options) {
-  if (text.empty()) return "bad value for --csv: it must not be empty";
-  options.csv = text;
-  return {};
-}
-
 // The tournament's own options need --tournament, and a list of strategies
 // names one for every country or one for all.
 std::string CheckTournamentOptions(const Options& options) {
@@ -257,7 +245,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         parsed.error = CheckPrinter(value, parsed.options);
         break;
       case kSave:
-        parsed.error = CheckSave(value, parsed.options);
+        parsed.error = CheckFile("--save", value, parsed.options.save);
         break;
       case kCharset:
         parsed.error = CheckCharset(value, parsed.options);
@@ -287,7 +275,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         parsed.error = CheckJobs(value, parsed.options);
         break;
       case kCsv:
-        parsed.error = CheckCsv(value, parsed.options);
+        parsed.error = CheckFile("--csv", value, parsed.options.csv);
         break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
