@@ -23,7 +23,7 @@ double People(const game::Game& game) {
 }
 
 void SetTreasury(game::Game& game, double value) {
-  game.turn.Treasury = static_cast<float>(value);
+  game.turn.Treasury = value;
 }
 
 // Money a rule would spend below 0 is not spent: a negative amount would take
@@ -212,7 +212,7 @@ void ManageFood(game::Game& game, TurnPlan& plan) {
                                  ? std::min(foodAvailable, static_cast<double>(1.5f) * foodNeed)
                                  : foodAvailable;
   CurrentCell(game, FoodReserve) = std::floor(foodAvailable - distributed);
-  game.turn.FoodRatio = static_cast<float>(distributed);
+  game.turn.FoodRatio = distributed;
 }
 
 void SpendOnArmyAndServices(game::Game& game, const TurnPlan& plan) {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "console/single.hpp"
+
 namespace console {
 
 namespace {
@@ -66,15 +68,6 @@ void RedisplayAmount(Console& con, const std::string& entry, size_t& dirty) {
   dirty = drawn;
   con.screen.WriteRaw(shown);
   Back(con, shown.size());
-}
-
-// An amount typed or offered as a default, stored in single precision; a
-// value beyond the single-precision range is held at its largest finite value.
-float ToSingle(double value) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  if (value > kLargest) return std::numeric_limits<float>::max();
-  if (value < -kLargest) return -std::numeric_limits<float>::max();
-  return static_cast<float>(value);
 }
 
 bool DoubleCheckHolds(const Console& con, const std::string& entry) {
@@ -214,11 +207,11 @@ Entry EditField(Console& con, std::string_view defaultText) {
         if (amount) {
           RedisplayAmount(con, entry, dirty);
           if (entry.empty()) continue;
-          result.amount = ToSingle(TextToNumber(entry));
+          result.amount = HeldSingle(TextToNumber(entry));
         } else {
           for (size_t i = entry.size(); i < width + 1; ++i) con.screen.Write(' ');
           if (!entry.empty()) {
-            result.amount = NormaliseThroughText(ToSingle(TextToNumber(entry)));
+            result.amount = NormaliseThroughText(HeldSingle(TextToNumber(entry)));
             if (result.amount >= -32768.0f && result.amount <= 32767.0f)
               result.integer = static_cast<int16_t>(std::nearbyint(result.amount));
           }

@@ -158,7 +158,7 @@ void Trade(game::Game& game, int seller, double amount) {
   game.table(seller, FoodOfferUnits) -= amount;
   if (seller == game.state.CurrentCountry) return;
   const double cost = amount * game.table(seller, FoodOfferPrice);
-  game.turn.Treasury = static_cast<float>(game.turn.Treasury - cost);
+  game.turn.Treasury = game.turn.Treasury - cost;
   game.table(seller, Treasury) += cost;
   if (game.turn.Treasury < 0) game.turn.Treasury = 0;
 }
@@ -229,7 +229,7 @@ void DistributeFood(game::Game& game) {
     }
     if (amount > reserve) continue;
     reserve -= amount;
-    game.turn.FoodRatio = static_cast<float>(amount);
+    game.turn.FoodRatio = amount;
     return;
   }
 }

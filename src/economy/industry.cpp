@@ -116,7 +116,7 @@ double Compressed(double c) {
 
 void ApplyIndustrySubsidy(game::Game& game, int industry, double amount) {
   game::TurnValues& v = game.turn;
-  v.Treasury = static_cast<float>(v.Treasury - amount);
+  v.Treasury = v.Treasury - amount;
   CurrentCell(game, NationalAssets) += amount / 10;
   double& condition = Condition(game, industry);
   if (industry == 1) {

@@ -151,15 +151,15 @@ Income CollectIncome(game::Game& game) {
   income.earningsPerHead = EarningsPerHead(game);
   income.taxes = ComputeTaxes(game, income.earningsPerHead);
   if (SubsidyIsDue(game, income.taxes)) income.subsidy = kSubsidy;
-  float& treasury = game.turn.Treasury;
+  console::Single& treasury = game.turn.Treasury;
   income.previousBalance = treasury;
-  treasury = static_cast<float>(income.previousBalance + income.subsidy);
+  treasury = income.previousBalance + income.subsidy;
   income.treasuryInterest =
       static_cast<double>(treasury) * CurrentCell(game, TreasuryInterestRate) / 100;
   income.otherIncome = ComputeOtherIncome(game);
   const Taxes& t = income.taxes;
-  treasury = static_cast<float>(static_cast<double>(treasury) + income.treasuryInterest + t.income +
-                                t.corporate + t.sales + t.importDuty + income.otherIncome);
+  treasury = static_cast<double>(treasury) + income.treasuryInterest + t.income + t.corporate +
+             t.sales + t.importDuty + income.otherIncome;
   return income;
 }
 
@@ -235,7 +235,7 @@ void BirthsAndDeaths(game::Game& game, PopulationMovements& m) {
                             (r + 950) / 1000 +
                         population / 1000);
   if (population + m.births < m.deaths) m.deaths = population + m.births;
-  v.Population = static_cast<float>(population + (m.births - m.deaths));
+  v.Population = population + (m.births - m.deaths);
 }
 
 void TakeVolunteers(game::Game& game, PopulationMovements& m) {
@@ -243,8 +243,8 @@ void TakeVolunteers(game::Game& game, PopulationMovements& m) {
   const double population = v.Population;
   const double r = game::RandomUpTo(game, 50);
   m.volunteers = population / 1000 * (100 + r) / 100;
-  v.Soldiers = static_cast<float>(static_cast<double>(v.Soldiers) + m.volunteers);
-  v.Population = static_cast<float>(population - m.volunteers);
+  v.Soldiers = static_cast<double>(v.Soldiers) + m.volunteers;
+  v.Population = population - m.volunteers;
 }
 
 PopulationMovements MovePopulation(game::Game& game, const Migration& migration) {
@@ -253,7 +253,7 @@ PopulationMovements MovePopulation(game::Game& game, const Migration& migration)
   const double population = v.Population;
   m.previousPopulation = population + static_cast<double>(v.Soldiers);
   m.migration = migration;
-  v.Population = static_cast<float>(population + (migration.immigrants - migration.emigrants));
+  v.Population = population + (migration.immigrants - migration.emigrants);
   BirthsAndDeaths(game, m);
   TakeVolunteers(game, m);
   return m;

@@ -77,9 +77,8 @@ double ComputeServicesMinimum(const game::TurnValues& turn) {
 }
 
 void ApplyServicesSpending(game::TurnValues& v, double amount, double minimum) {
-  v.ServicesQuality =
-      static_cast<float>((v.ServicesQuality + std::sqrt(amount / minimum) * 100) / 2);
-  v.Treasury = static_cast<float>(v.Treasury - amount);
+  v.ServicesQuality = (v.ServicesQuality + std::sqrt(amount / minimum) * 100) / 2;
+  v.Treasury = v.Treasury - amount;
 }
 
 void GovernmentServices(game::Game& game) {

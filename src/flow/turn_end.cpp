@@ -22,8 +22,7 @@ void FixTreasuryInterestRate(Game& game) {
 void ComputeFoodRatio(Game& game) {
   TurnValues& v = game.turn;
   const double population = v.Population;
-  v.FoodRatio =
-      static_cast<float>((population / 10 + static_cast<double>(v.FoodRatio)) / population);
+  v.FoodRatio = (population / 10 + static_cast<double>(v.FoodRatio)) / population;
 }
 
 double EconomyFactor(const Game& game) {
@@ -43,7 +42,7 @@ void GrowGnpPerCapita(Game& game, double economyFactor) {
   const double growth = FourthRoot(static_cast<double>(v.GnpPerCapita) * services * other / 100 *
                                    economyFactor / 7500);
   const double draw = RandomUpTo(game, 10);
-  v.GnpPerCapita = static_cast<float>(7500 * growth + draw);
+  v.GnpPerCapita = 7500 * growth + draw;
 }
 
 // An offer below 45 plus a draw of 1 to 15 is bought whole at its asking price.
@@ -54,7 +53,7 @@ void SellCheapFoodOffer(Game& game) {
   const double draw = RandomUpTo(game, 15);
   const double price = game.table(c, FoodOfferPrice);
   if (price >= 45 + draw) return;
-  game.turn.Treasury = static_cast<float>(static_cast<double>(game.turn.Treasury) + units * price);
+  game.turn.Treasury = static_cast<double>(game.turn.Treasury) + units * price;
   game.table(c, FoodOfferUnits) = 0;
 }
 

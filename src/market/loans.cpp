@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "console/prompts.hpp"
+#include "console/single.hpp"
 #include "market/market.hpp"
 
 namespace market {
@@ -29,11 +29,6 @@ double& Cell(LoanVisit& v, game::CountryField field) {
 }
 double Treasury(const LoanVisit& v) {
   return v.game.turn.Treasury;
-}
-
-// The single-precision form of an amount, as the field editor gives it.
-float SingleOf(double amount) {
-  return static_cast<float>(std::min(amount, static_cast<double>(FLT_MAX)));
 }
 
 void ShowTitle(LoanVisit& v) {
@@ -125,9 +120,9 @@ bool AskTakeLoan(LoanVisit& v) {
 // The loan and the treasury grow by the same amount; the treasury is single
 // precision, so no more is lent than it can still hold.
 void Lend(LoanVisit& v, double amount) {
-  const double lent = std::min(amount, static_cast<double>(FLT_MAX) - Treasury(v));
+  const double lent = std::min(amount, console::kLargestSingle - Treasury(v));
   Cell(v, Loan) += lent;
-  v.game.turn.Treasury = static_cast<float>(Treasury(v) + lent);
+  v.game.turn.Treasury = Treasury(v) + lent;
 }
 
 // The amount typed is single precision, so it is held against the available
@@ -144,7 +139,7 @@ void Borrow(LoanVisit& v) {
         {v.available});
     const float amount =
         console::AskMoneyOrDefault(con, console::NumberToText(std::trunc(v.available)));
-    if (amount <= SingleOf(v.available)) {
+    if (amount <= console::HeldSingle(v.available)) {
       Lend(v, std::min(static_cast<double>(amount), v.available));
       return;
     }
@@ -230,7 +225,7 @@ void ConsiderDrasticAction(LoanVisit& v, double amount) {
 void SettleRepayment(LoanVisit& v, double amount) {
   double& loan = Cell(v, Loan);
   loan -= amount;
-  v.game.turn.Treasury = static_cast<float>(Treasury(v) - amount);
+  v.game.turn.Treasury = Treasury(v) - amount;
   double rating = Cell(v, CreditRating);
   if (amount < v.required) {
     rating -= 1;

@@ -99,7 +99,7 @@ double SpendFromTreasury(game::Game& game, std::string_view question) {
     AskHowMuch(game, question);
     const double amount = console::AskMoney(con);
     if (amount <= game.turn.Treasury) {
-      game.turn.Treasury = static_cast<float>(game.turn.Treasury - amount);
+      game.turn.Treasury = game.turn.Treasury - amount;
       return amount;
     }
     RefreshTreasury(game);
@@ -158,13 +158,11 @@ ArmyMinimums ComputeArmyMinimums(const game::TurnValues& turn) {
 }
 
 void ApplyArmySpending(game::TurnValues& v, double amount, double minimum) {
-  v.Treasury = static_cast<float>(v.Treasury - amount);
-  v.ArmyEfficiency =
-      static_cast<float>((v.ArmyEfficiency + (1000 + amount) / (1000 + minimum) * 80) / 2);
+  v.Treasury = v.Treasury - amount;
+  v.ArmyEfficiency = (v.ArmyEfficiency + (1000 + amount) / (1000 + minimum) * 80) / 2;
   if (v.ArmyEfficiency > 100) {
-    v.ArmyEfficiency = static_cast<float>(std::sqrt(v.ArmyEfficiency / 100.0) * 100);
-    if (v.ArmyEfficiency > 120)
-      v.ArmyEfficiency = static_cast<float>(std::sqrt(v.ArmyEfficiency / 100.0) * 100 + 10);
+    v.ArmyEfficiency = std::sqrt(v.ArmyEfficiency / 100.0) * 100;
+    if (v.ArmyEfficiency > 120) v.ArmyEfficiency = std::sqrt(v.ArmyEfficiency / 100.0) * 100 + 10;
   }
 }
 
@@ -183,16 +181,16 @@ void ApplyResearchAndDefense(game::Game& game, double research, double defense) 
 void DraftAndEquip(game::Game& game, double drafted) {
   game::TurnValues& v = game.turn;
   CurrentCell(game, SoldiersDrafted) = drafted;
-  v.Soldiers = static_cast<float>(v.Soldiers + drafted);
+  v.Soldiers = v.Soldiers + drafted;
   const double affordable = std::floor(CurrentCell(game, EquipmentFund) / kUnitPrice);
   const double room =
       std::floor(v.Soldiers / SoldiersPerUnit(game, game.state.CurrentCountry) - v.ArmyUnits);
   const double bought = std::min(affordable, room);
   // New units come at efficiency 80; the + 1 wears the army down a little every year.
-  v.ArmyEfficiency = static_cast<float>(
+  v.ArmyEfficiency =
       std::floor((bought * 80 + static_cast<double>(v.ArmyUnits) * v.ArmyEfficiency) /
-                 (bought + v.ArmyUnits + 1)));
-  v.ArmyUnits = static_cast<float>(std::floor(v.ArmyUnits + bought + 0.5));
+                 (bought + v.ArmyUnits + 1));
+  v.ArmyUnits = std::floor(v.ArmyUnits + bought + 0.5);
   // Above 2^53 the units bought can cost a rounding error more than the fund
   // held. The fund is then left at 0: below it, a computer country's research
   // would spend the deficit and lower its technology, and a human country's

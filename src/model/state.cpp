@@ -81,14 +81,14 @@ void LoadTurnValues(Game& game) {
   const int c = game.state.CurrentCountry;
   const CountryTable& t = game.table;
   TurnValues& v = game.turn;
-  v.Population = static_cast<float>(t(c, Population));
-  v.Treasury = static_cast<float>(t(c, Treasury));
-  v.GnpPerCapita = static_cast<float>(t(c, GnpPerCapita));
-  v.Soldiers = static_cast<float>(t(c, Soldiers));
-  v.ArmyEfficiency = static_cast<float>(t(c, ArmyEfficiency));
-  v.ArmyUnits = static_cast<float>(t(c, ArmyUnits));
-  v.ServicesQuality = static_cast<float>(t(c, ServicesQuality));
-  v.FoodRatio = static_cast<float>(t(c, FoodRatio));
+  v.Population = t(c, Population);
+  v.Treasury = t(c, Treasury);
+  v.GnpPerCapita = t(c, GnpPerCapita);
+  v.Soldiers = t(c, Soldiers);
+  v.ArmyEfficiency = t(c, ArmyEfficiency);
+  v.ArmyUnits = t(c, ArmyUnits);
+  v.ServicesQuality = t(c, ServicesQuality);
+  v.FoodRatio = t(c, FoodRatio);
 }
 
 void StoreTurnValues(Game& game) {

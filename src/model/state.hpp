@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/single.hpp"
 #include "model/year_observer.hpp"
 
 namespace game {
@@ -83,17 +84,18 @@ struct CountryTable {
   }
 };
 
-// The current country's single-precision working copies during its turn.
+// The current country's single-precision working copies during its turn;
+// a store beyond the float range is held at its largest value.
 // FoodRatio holds FoodDistributed until the end of the turn.
 struct TurnValues {
-  float Population = 0;
-  float Treasury = 0;
-  float GnpPerCapita = 0;
-  float Soldiers = 0;
-  float ArmyEfficiency = 0;
-  float ArmyUnits = 0;
-  float ServicesQuality = 0;
-  float FoodRatio = 0;
+  console::Single Population = 0;
+  console::Single Treasury = 0;
+  console::Single GnpPerCapita = 0;
+  console::Single Soldiers = 0;
+  console::Single ArmyEfficiency = 0;
+  console::Single ArmyUnits = 0;
+  console::Single ServicesQuality = 0;
+  console::Single FoodRatio = 0;
 };
 
 struct GameState {
