@@ -166,16 +166,19 @@ int TurnStrategyOf(const game::Game& game) {
 
 void SettleLoanAndTaxes(game::Game& game) {
   const double creditLimit = market::CreditLimit(CurrentCell(game, CreditRating));
-  double debt =
-      CurrentCell(game, Loan) + CurrentCell(game, Loan) * CurrentCell(game, LoanInterestRate) / 100;
+  double debt = std::min(
+      CurrentCell(game, Loan) + CurrentCell(game, Loan) * CurrentCell(game, LoanInterestRate) / 100,
+      game::kLargestLoan);
   const double surplus = Money(game) - 1000 * People(game);
   const bool largeSurplus = surplus > 250 * People(game);
   if (surplus < 0) {
     if (debt >= creditLimit) {
       SetAllTaxRates(game, 41);
     } else {
-      debt += std::fabs(surplus);
-      SetTreasury(game, Money(game) + std::fabs(surplus));
+      // No more is borrowed than the single-precision treasury can hold.
+      const double lent = std::min(std::fabs(surplus), console::kLargestSingle - Money(game));
+      debt += lent;
+      SetTreasury(game, Money(game) + lent);
       RaiseTaxesForLoan(game);
     }
   } else if (largeSurplus && debt > 0) {

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "console/prompts.hpp"
+#include "console/single.hpp"
 #include "economy/economy.hpp"
 
 namespace economy {
@@ -159,7 +161,9 @@ void Trade(game::Game& game, int seller, double amount) {
   if (seller == game.state.CurrentCountry) return;
   const double cost = amount * game.table(seller, FoodOfferPrice);
   game.turn.Treasury = game.turn.Treasury - cost;
-  game.table(seller, Treasury) += cost;
+  // The seller's treasury is a single-precision amount kept in the table.
+  double& paid = game.table(seller, Treasury);
+  paid = std::min(paid + cost, console::kLargestSingle);
   if (game.turn.Treasury < 0) game.turn.Treasury = 0;
 }
 
@@ -177,8 +181,10 @@ double AskLot(game::Game& game) {
   for (;;) {
     console::MoveCursor(con, kPromptRow, 1);
     console::PrintText(con, game.state.HowMuchPrefix + "Would You Like to Put on the Market ? ");
+    // The entry rounded to its seven printed digits, kept whole: a float
+    // would round 53,989,070 to 53,989,072 again.
     const double lot =
-        std::floor(static_cast<double>(console::NormaliseThroughText(console::AskCount(con))));
+        std::floor(console::TextToNumber(console::NumberToText(console::AskCount(con))));
     if (lot >= 0 && lot <= CurrentCell(game, FoodReserve)) return lot;
   }
 }
@@ -212,7 +218,10 @@ void RefuseTooLittle(console::Console& con) {
   console::Delay(con, kReleaseMorePause);
 }
 
-// At least half the reserve or half the population, at most the reserve.
+// At least half the reserve or half the population, at most the reserve. A
+// reserve of less than one unit (the harvest is never whole, so offering
+// all of it leaves a fraction) accepts 0, which leaves the fraction in
+// store: no whole amount would be accepted, and the turn could not go on.
 void DistributeFood(game::Game& game) {
   console::Console& con = game.con;
   double& reserve = CurrentCell(game, FoodReserve);
@@ -223,7 +232,8 @@ void DistributeFood(game::Game& game) {
     console::PrintText(con, game.state.HowMuchPrefix + "for the Population ? ");
     const double amount = std::floor(
         console::AskCountOrDefault(con, console::NumberToText(std::trunc(game.turn.Population))));
-    if (amount < reserve / 2 && amount < population / 2) {
+    const bool lessThanAUnitLeft = amount == 0 && reserve < 1;
+    if (!lessThanAUnitLeft && amount < reserve / 2 && amount < population / 2) {
       RefuseTooLittle(con);
       continue;
     }
@@ -236,8 +246,12 @@ void DistributeFood(game::Game& game) {
 
 }  // namespace
 
+// Subsidies can raise agriculture so far that 2 to its power leaves the double
+// range; the harvest is then held at the largest single-precision amount.
 double ComputeHarvest(double land, double agriculture, int16_t weatherQuality) {
-  return land * 220 * std::pow(2.0, agriculture / 100) * (weatherQuality + 15) / 100.0;
+  const double harvest =
+      land * 220 * std::pow(2.0, agriculture / 100) * (weatherQuality + 15) / 100.0;
+  return std::min(harvest, console::kLargestSingle);
 }
 
 void FoodSupply(game::Game& game) {

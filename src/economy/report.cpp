@@ -1,11 +1,13 @@
 // The annual report that opens every country's turn: the year's income on
 // page 1, the population movements on page 2, then the vanishing test, the
 // credit rating and the industries' year of growth.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "console/prompts.hpp"
+#include "console/single.hpp"
 #include "economy/economy.hpp"
 #include "military/military.hpp"
 
@@ -211,7 +213,10 @@ Migration ComputeMigration(game::Game& game, double earningsPerHead) {
       std::sqrt(gnp / 7500) * std::pow(1.5f, services / 100) * (r + 950) / 1000;
   immigrants = 180 / (population / land) * immigrants;
   Migration migration;
-  migration.immigrants = std::floor((immigrants + population / 20) / 2);
+  // Services far above 100 make 1.5 to their power leave the double range;
+  // the immigrants are then held at the largest single-precision number.
+  migration.immigrants =
+      std::min(std::floor((immigrants + population / 20) / 2), console::kLargestSingle);
   r = game::RandomUpTo(game, 100);
   double emigrants =
       std::floor((population / 20) * ((population / 20) / migration.immigrants) * (r + 950) / 1000);
@@ -317,6 +322,8 @@ void MoveCreditRating(game::Game& game) {
   rating = treasury / (1000 * population) - 0.9f + rating + (gnp / 750 - 10);
   const double ceiling = std::sqrt(std::pow(2.0, gnp / 7500) * population / 1800000) * 100;
   if (rating > ceiling) rating = ceiling;
+  // A GNP per head in the millions makes the ceiling infinite.
+  if (rating > game::kLargestCreditRating) rating = game::kLargestCreditRating;
 }
 
 void MoveIndustriesOn(game::Game& game) {

@@ -51,7 +51,10 @@ void ShowMinimum(game::Game& game, double minimum) {
       {minimum});
 }
 
-// At least half the treasury or half the minimum, at most the treasury.
+// At least half the treasury or half the minimum, at most the treasury. A
+// treasury of less than a dollar (what buying food at a price with a
+// fraction can leave) accepts 0: no whole amount would be accepted, and the
+// turn could not go on.
 double AskSpending(game::Game& game, double minimum) {
   console::Console& con = game.con;
   for (;;) {
@@ -61,7 +64,8 @@ double AskSpending(game::Game& game, double minimum) {
         console::AskMoneyOrDefault(con, console::NumberToText(std::trunc(minimum)));
     const double treasury = game.turn.Treasury;
     if (amount < 0 || amount > treasury) continue;
-    if (amount < treasury / 2 && amount < minimum / 2) {
+    const bool lessThanADollar = amount == 0 && treasury < 1;
+    if (!lessThanADollar && amount < treasury / 2 && amount < minimum / 2) {
       console::MoveCursor(con, 15, 1);
       console::PrintText(con, "You Must Spend More Than That !");
       continue;

@@ -127,12 +127,12 @@ void OpenYear(Game& game) {
 }
 
 int16_t ComputeWorldFoodPrice(Game& game) {
-  float total = 0;
+  console::Single total = 0;
   double value = 0;
   for (int row = 1; row <= CountryCountOf(game); ++row) {
     const double units = game.table(row, FoodOfferUnits);
     if (units == 0) continue;
-    total = static_cast<float>(static_cast<double>(total) + units);
+    total = static_cast<double>(total) + units;
     value += units * game.table(row, FoodOfferPrice);
   }
   const double weather = game.state.WeatherQuality;
@@ -141,7 +141,7 @@ int16_t ComputeWorldFoodPrice(Game& game) {
   double price = base;
   if (total > 0) {
     value += base * kNotionalOffer;
-    total = static_cast<float>(static_cast<double>(total) + kNotionalOffer);
+    total = static_cast<double>(total) + kNotionalOffer;
     const double spread = RandomUpTo(game, 5);
     price = std::nearbyint(value / static_cast<double>(total) + spread);
     if (price > kHighestFoodPrice) price = kHighestFoodPrice;

@@ -45,7 +45,7 @@ void ChargeTheYear(LoanVisit& v) {
   v.previousLoan = loan;
   if (loan > 0) {
     v.interest = loan * Cell(v, LoanInterestRate) / 100;
-    loan += v.interest;
+    loan = std::min(loan + v.interest, game::kLargestLoan);
   }
   if (Cell(v, CreditRating) <= 0) Cell(v, LoanInterestRate) = 0;
   v.available = v.creditLimit - loan;
@@ -276,7 +276,7 @@ void WorldMarketLoans(game::Game& game) {
     if (choice == 2) Repay(v);
     return;
   }
-  Cell(v, CreditRating) = Cell(v, CreditRating) * 1.02f + 0.5;
+  Cell(v, CreditRating) = std::min(Cell(v, CreditRating) * 1.02f + 0.5, game::kLargestCreditRating);
   if (AskTakeLoan(v)) Borrow(v);
 }
 

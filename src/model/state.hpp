@@ -58,6 +58,15 @@ enum class CountryField : int {
   Strategy,
 };
 
+// The largest loan the game keeps: the year's interest on it, at the highest
+// rate a loan can carry, is still a finite double. A loan that would grow
+// past it is held there.
+inline constexpr double kLargestLoan = 4e306;
+// The largest credit rating: the rules raise it every year and multiply it
+// by 1.02, so without a limit of its own it could leave the double range in
+// a long enough game.
+inline constexpr double kLargestCreditRating = 1e300;
+
 // What a country's Eliminated cell holds.
 inline constexpr double kInTheGame = 0;
 // Out of the game for good: destroyed, or removed after surrendering.

@@ -1,13 +1,15 @@
-// Each range below is what the rules can leave in a saved game: the game saves
-// at the end-of-year menu, after the battles, the eliminations and the year
-// summary. Where a value has no bound of its own (money, people, food) the
-// limit is the headroom the next year needs: the largest products the rules
-// form in a year (the taxes, population times earnings per head; immigration,
-// land squared times the food ratio times 1.5 to the power services / 100; a
-// computer country borrowing up to 1,000 per inhabitant) must stay well
-// inside single precision (about 3.4E+38) with every value at its limit.
-// Games stay far below them: a computer country 13,000 years into a game
-// counts some 4E+18 people.
+// Each range below is what the rules can leave in a saved game, for a human
+// country as for a computer one: the game saves at the end-of-year menu,
+// after the battles, the eliminations and the year summary. Human play
+// reaches far further than the computer policy: loans at the credit limit
+// (2 to the power of the rating, times 100,000), subsidies as often as the
+// player likes, each up to the whole treasury, and a computer country paid
+// for its food by such a treasury. Where a rule has no bound of its own, the
+// limit is what keeps the next years finite; the rules hold the values that
+// could otherwise leave their precision (the working values and the
+// treasuries at the largest single-precision number, the harvest and the
+// immigrants there too, the loan at the largest loan, the credit rating at
+// its largest).
 #include "persistence/saved_game_ranges.hpp"
 
 #include <cmath>
@@ -19,22 +21,33 @@ using enum game::CountryField;
 
 namespace {
 
-constexpr double kMoney = 1e36;  // treasury, national assets, equipment fund
-constexpr double kFood = 1e30;   // food units in store or on offer
-constexpr double kPeople = 1e30;
-// Soldiers are drafted and volunteer every year and only battles take them
-// away, so an old army outnumbers its people.
-constexpr double kSoldiers = 1e32;
-// Industries above 120 are compressed at the end of every industry step, to
-// about 10 times the fourth root of what they reached; 1,000 stands for a
-// subsidy of some 5,000,000 per inhabitant in one year.
-constexpr double kIndustry = 1000;
-constexpr double kGnp = 1e5;
-constexpr double kServices = 5000;  // spending 2,500 times the recommended minimum
-constexpr double kFoodRatio = 1e5;
-// A double; the year's interest is worked out as loan x rate / 100, and with
-// a rate of up to 41 that product still fits.
-constexpr double kLoan = 4e306;
+// The working values of a turn (money, people, soldiers, units, GNP per head,
+// the food ratio) are single precision and held at its largest value.
+constexpr double kSingle = std::numeric_limits<float>::max();
+// Food and money kept in double-precision cells: the harvest (held at the
+// largest single) and purchases (paid from a single-precision treasury) add
+// a few largest singles a year at most, about 1E+43 in the longest game;
+// the world food price adds up offers times prices, which must stay finite.
+constexpr double kDoubleAmount = 1e300;
+// A subsidy adds up to a treasury's worth to a condition in one turn, and the
+// end of the industry step compresses anything above 120 to about 30 times
+// its fourth root; the annual report's year of growth takes a square root of
+// efficiency times (GNP per head / 7,500) squared. From anything below this
+// bound a year leaves the conditions below it, and the products the report
+// forms from them (earnings per head times the population, the corporate
+// tax) stay finite.
+constexpr double kIndustry = 1e60;
+// Spending on services is typed in at most 11 digits, or the minimum itself:
+// quality moves halfway towards 100 x the square root of the spending over
+// the minimum (at least 50,000,000), so it stays below about 4,500.
+constexpr double kServices = 5000;
+// Paid at most a treasury of the largest single, twice square-rooted above
+// 100 and 120: about 6E+10.
+constexpr double kArmyEfficiency = 1e11;
+// Raised each year by the defence spending over 500,000 x the strength,
+// at most the largest single / 50,000,000 a year; the rule squares it, so it
+// must stay far below 1E+151.
+constexpr double kDefensiveStrength = 1e40;
 constexpr double kHighestRate = 60;
 constexpr int kLandPerCountry = 10000;
 // The file keeps 16 digits; two values rounded so may cross a bound they
@@ -47,8 +60,12 @@ struct Range {
   bool whole = false;
 };
 
+// A bound is met within the file's rounding: the largest single-precision
+// number, written to 16 digits, reads back a little above itself.
 bool InRange(double value, const Range& range) {
-  return value >= range.low && value <= range.high && (!range.whole || value == std::floor(value));
+  return value >= range.low - std::fabs(range.low) * kRounding &&
+         value <= range.high + std::fabs(range.high) * kRounding &&
+         (!range.whole || value == std::floor(value));
 }
 
 // The range of a column for a country still in the game (Eliminated 0 or 2).
@@ -59,9 +76,9 @@ Range InGameRange(game::CountryField field, bool human, double year) {
     case Treasury:
       // A human treasury is set to 0 wherever it would fall below; a computer
       // country short of money spends nothing and keeps its deficit.
-      return {human ? 0 : -kMoney, kMoney};
+      return {human ? 0 : -kSingle, kSingle};
     case Loan:
-      return {0, kLoan};
+      return {0, game::kLargestLoan};
     case LoanInterestRate:
       // Base rate (8 to 11) + (205 - rating) / 7 for a positive rating, so
       // below 40.3; 0 once the loans screen cancels the credit.
@@ -69,34 +86,36 @@ Range InGameRange(game::CountryField field, bool human, double year) {
     case Population:
       // The end-of-year pass destroys a country of 100,000 people or fewer;
       // the file's rounding may put one just above it on 100,000 itself.
-      return {100000, kPeople};
+      return {100000, kSingle};
     case Soldiers:
-      return {0, kSoldiers};
+      return {0, kSingle};
     case FoodOfferPrice:
       // Averages of prices typed from 1 to 999, or 276 to 325 for a computer.
       return {0, 1000};
     case FoodOfferUnits:
     case FoodReserve:
-      return {0, kFood};
+      return {0, kDoubleAmount};
     case TreasuryInterestRate:
-      return {2, kGnp / 1000 + 6};  // GNP per head / 1,000 + 2 to 6
+      return {2, kSingle / 1000 + 6};  // GNP per head / 1,000 + 2 to 6
     case EquipmentFund:
       // Games saved before a fund spent down to its last unit was held at 0
       // may hold a rounding error below 0 (a unit in the last place of a
       // fund above 2^53). A computer country's fund is set anew from its
       // treasury before it is used, so such a game still plays; a human
       // country's is used as it stands, and below 0 it would disband units.
-      return {human ? 0 : -kMoney * kRounding, kMoney};
+      return {human ? 0 : -kSingle * kRounding, kDoubleAmount};
     case NationalAssets:
-      return {0, kMoney};
+      return {0, kDoubleAmount};  // a tenth of every subsidy
     case GnpPerCapita:
-      return {1, kGnp};  // 7,500 x a fourth root + 1 to 10
+      // 7,500 x a fourth root + 1 to 10; the root grows with the industries
+      // and services, which have no tight bound.
+      return {1, kSingle};
     case ArmyEfficiency:
       // Made whole at the end of every army phase; twice square-rooted above
       // 100 and 120 when it is paid more than its minimum.
-      return {0, 1e6, true};
+      return {0, kArmyEfficiency, true};
     case ArmyUnits:
-      return {0, kSoldiers / 10, true};
+      return {0, kSingle, true};
     case CorporateTaxRate:
     case IncomeTaxRate:
     case SalesTaxRate:
@@ -113,22 +132,24 @@ Range InGameRange(game::CountryField field, bool human, double year) {
     case OtherIndustry:
       return {0, kIndustry};
     case SoldiersDrafted:
-      return {0, kPeople, true};  // at most Population / 80, whole
+      return {0, kSingle, true};  // at most Population / 80, whole
     case ServicesQuality:
       return {0, kServices};
     case Land:
       // Whole square kilometres; more than 500 or the country is destroyed.
       return {501, kLandPerCountry * game::kMaxCountries, true};
     case FoodRatio:
-      return {0.1, kFoodRatio};  // (Population / 10 + food given) / Population
+      // (Population / 10 + food given) / Population; an aggressive computer
+      // country gives out all its food, a harvest of up to the largest single.
+      return {0.1, kSingle};
     case CreditRating:
-      return {0, 1e30};  // the year summary raises a negative rating to 0
+      return {0, game::kLargestCreditRating};  // the year summary raises a negative rating to 0
     case LoanLimitYears:
       return {0, year, true};  // one more at most for every year played
     case TechnologyRating:
       return {100, 190};  // starts at 100, only raised, held at 190
     case DefensiveStrength:
-      return {100, 1e15};  // starts at 100, only raised
+      return {100, kDefensiveStrength};  // starts at 100, only raised
     case Strategy:
       // Chosen at set-up from -2 to 7; a human country's counts the World
       // Market's larger forces, at most one a year.
@@ -142,7 +163,7 @@ Range InGameRange(game::CountryField field, bool human, double year) {
 bool FitsItsPrecision(const game::CountryTable& table, int row) {
   for (game::CountryField field : {Population, Treasury, GnpPerCapita, Soldiers, ArmyEfficiency,
                                    ArmyUnits, ServicesQuality, FoodRatio})
-    if (std::fabs(table(row, field)) > std::numeric_limits<float>::max()) return false;
+    if (std::fabs(table(row, field)) > kSingle * (1 + kRounding)) return false;
   return true;
 }
 

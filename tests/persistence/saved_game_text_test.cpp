@@ -294,6 +294,25 @@ TEST_F(SavedGameTextTest, AcceptsEveryValueGamesProduce) {
          l[CellLine(3, CreditRating)] = " 40372.9 ";
        }},
       {"the least land", SetCell(2, Land, " 501 ")},
+      {"a treasury after a loan at the credit limit", SetCell(1, Treasury, " 1.04D+36 ")},
+      {"a treasury held at the largest single-precision amount",
+       SetCell(1, Treasury, " 3.402823466385289D+38 ")},
+      {"a computer country paid for its food by such a treasury",
+       SetCell(3, Treasury, " 3.402823466385289D+38 ")},
+      {"industries after 130 subsidies of 99,999,999,999",
+       [](Lines& l) {
+         l[CellLine(1, DefenseIndustry)] = " 1048 ";
+         l[CellLine(1, AgricultureIndustry)] = " 743 ";
+         l[CellLine(1, OtherIndustry)] = " 805 ";
+       }},
+      {"an industry subsidised with a whole treasury of the largest single",
+       SetCell(1, AgricultureIndustry, " 6.4D+9 ")},
+      {"services after the largest spending typed in", SetCell(1, ServicesQuality, " 4472 ")},
+      {"a GNP per head grown by such industries", SetCell(1, GnpPerCapita, " 12000000 ")},
+      {"the army paid a whole treasury of the largest single",
+       SetCell(3, ArmyEfficiency, " 60000000000 ")},
+      {"a loan held at the largest loan", SetCell(1, Loan, " 4D+306 ")},
+
       {"all land in the hands of one country",
        [](Lines& l) {
          l[CellLine(1, Land)] = " 28998 ";
@@ -387,7 +406,7 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"minus no people", SetCell(1, Population, "-0 ")},
       {"a denormal population", SetCell(1, Population, " 4.9D-324 ")},
       {"fewer people than the year's end leaves", SetCell(1, Population, " 99999.99 ")},
-      {"more people than a year can grow in single precision", SetCell(1, Population, " 1D+31 ")},
+      {"more people than single precision holds", SetCell(1, Population, " 4D+38 ")},
       {"a treasury beyond single precision", SetCell(1, Treasury, " 4D+38 ")},
       {"a 40-digit treasury", SetCell(3, Treasury, "-1234567890123456789012345678901234567890 ")},
       {"no GNP per head", SetCell(1, GnpPerCapita, " 0 ")},
@@ -409,7 +428,8 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"an import duty the growth rule cannot take", SetCell(3, ImportDutyRate, "-40 ")},
       {"a fractional tax rate", SetCell(1, IncomeTaxRate, " 40.5 ")},
       {"a negative industry", SetCell(1, DefenseIndustry, "-1 ")},
-      {"an industry of 65536", SetCell(1, AgricultureIndustry, " 65536 ")},
+      {"an industry beyond what subsidies and a year of growth reach",
+       SetCell(1, AgricultureIndustry, " 1D+61 ")},
       {"a negative efficiency", SetCell(1, ArmyEfficiency, "-1 ")},
       {"a fractional efficiency", SetCell(1, ArmyEfficiency, " 80.5 ")},
       {"a fraction of a unit", SetCell(1, ArmyUnits, " 500.5 ")},
@@ -423,8 +443,11 @@ TEST_F(SavedGameTextTest, RefusesValuesNoGameProduces) {
       {"a human country's negative equipment fund", SetCell(1, EquipmentFund, "-1 ")},
       {"a computer country's equipment fund far below 0", SetCell(3, EquipmentFund, "-1D+30 ")},
       {"negative national assets", SetCell(1, NationalAssets, "-1 ")},
-      {"a food reserve beyond single precision", SetCell(1, FoodReserve, " 1D+39 ")},
-      {"food on offer beyond single precision", SetCell(3, FoodOfferUnits, " 1D+39 ")},
+      {"a food reserve the world food price cannot weigh", SetCell(1, FoodReserve, " 1D+301 ")},
+      {"food on offer the world food price cannot weigh", SetCell(3, FoodOfferUnits, " 1D+301 ")},
+      {"an efficiency no spending reaches", SetCell(1, ArmyEfficiency, " 1D+12 ")},
+      {"a defensive strength the rule would square past double precision",
+       SetCell(1, DefensiveStrength, " 1D+200 ")},
       {"food on offer for nothing",
        [](Lines& l) {
          l[CellLine(3, FoodOfferUnits)] = " 5 ";
