@@ -258,6 +258,15 @@ TEST_F(FoodScreen, LargeLotIsRoundedToSevenDigits) {
   EXPECT_EQ(Reserve(), 20000000 + 4180000 - 12345680.0);
 }
 
+// Rounded to seven digits the lot is whole; it is not rounded to single
+// precision again (53,989,072).
+TEST_F(FoodScreen, LargeLotKeepsItsSevenPrintedDigits) {
+  t.Cell(1, FoodReserve) = 60000000;
+  PlayUntilWaiting("2\r53989070\r50\r");
+  EXPECT_EQ(t.Cell(1, FoodOfferUnits), 53989070);
+  EXPECT_EQ(Reserve(), 60000000 + 4180000 - 53989070.0);
+}
+
 TEST_F(FoodScreen, ChoiceAboveTwoShowsTheMenuAgain) {
   PlayUntilWaiting("7\r");
   EXPECT_TRUE(StartsWith(16, "Choose :"));
@@ -298,6 +307,10 @@ TEST(FoodDistribution, AcceptsFromTheSmallerHalfUpToTheWholeReserve) {
       {.reserve = 3000000, .population = 1000000, .amount = "499999", .releaseMore = true},
       {.reserve = 0, .population = 1000000, .amount = "0", .accepted = true},
       {.reserve = 0, .population = 1000000, .amount = "1"},
+      // Offering all the food leaves the fraction of the harvest: 0 goes on.
+      {.reserve = 0.4, .population = 1000000, .amount = "0", .accepted = true},
+      {.reserve = 0.4, .population = 1000000, .amount = "1"},
+      {.reserve = 1.5, .population = 1000000, .amount = "0", .releaseMore = true},
   };
   for (const DistributionCase& c : cases) {
     DistributionGame d(c.reserve, c.population);

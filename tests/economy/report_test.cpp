@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,26 @@ TEST_F(Report, PageOneShowsTheIncomeAndTheNewTreasury) {
   EXPECT_EQ(PageOne(10, 2, 16), "Current Loan  : ");
   EXPECT_EQ(PageOne(11, 5, 17), Money(0));
   EXPECT_EQ(prompts[0].at(11, 26).fg, 15);
+}
+
+// A treasury at the largest single-precision amount stays there whatever the
+// year brings in, and services far above 100 (1.5 to their power is beyond
+// the double range) bring the largest number of immigrants: nothing on the
+// pages or in the working values becomes infinite.
+TEST_F(Report, IncomeAndImmigrantsBeyondSinglePrecisionAreHeldAtItsLargest) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  Cell(Treasury) = kLargest;
+  Cell(ServicesQuality) = 1e6;
+  ASSERT_TRUE(Play());
+  EXPECT_EQ(t.game.turn.Treasury, kLargest);
+  // The largest number of immigrants, less a year's volunteers.
+  EXPECT_GT(t.game.turn.Population, 0.99f * kLargest);
+  for (const platform::Frame& page : prompts)
+    for (int row = 1; row <= platform::kRows; ++row) {
+      const std::string text = platform::FrameRow(page, row);
+      EXPECT_EQ(text.find("Inf"), std::string::npos) << text;
+      EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
+    }
 }
 
 // The prompt at row 13, column 5 covers the label; the total stays visible.

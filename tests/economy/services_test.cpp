@@ -94,6 +94,10 @@ TEST(ServicesLimits, LeastIsTheSmallerHalfAndMostTheTreasury) {
       {.treasury = 100000000, .population = 1750000, .keys = "\r\r"},
       {.treasury = 0, .population = 1750000, .keys = "0\r", .accepted = true},
       {.treasury = 0, .population = 1750000, .keys = "1\r"},
+      // Less than a dollar, as buying food at a price with a fraction leaves.
+      {.treasury = 0.5, .population = 1750000, .keys = "0\r", .accepted = true},
+      {.treasury = 0.5, .population = 1750000, .keys = "1\r"},
+      {.treasury = 1, .population = 1750000, .keys = "0\r", .message = true},
   };
   for (const SpendingCase& c : cases) {
     ServicesGame s;
