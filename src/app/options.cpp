@@ -25,7 +25,8 @@ enum OptionCode : int {
   kCountries,
   kStrategies,
   kJobs,
-  kCsv
+  kCsv,
+  kEndChart
 };
 
 constexpr option kLongOptions[] = {
@@ -42,6 +43,7 @@ constexpr option kLongOptions[] = {
     {"strategies", required_argument, nullptr, kStrategies},
     {"jobs", required_argument, nullptr, kJobs},
     {"csv", required_argument, nullptr, kCsv},
+    {"end-chart", no_argument, nullptr, kEndChart},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -276,6 +278,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         break;
       case kCsv:
         parsed.error = CheckFile("--csv", value, parsed.options.csv);
+        break;
+      case kEndChart:
+        parsed.options.endChart = true;
         break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');

@@ -482,6 +482,30 @@ short TerminalPlatform::PairFor(const TerminalStyle& style) {
 
 }  // namespace
 
+std::string PlainTextForTerminal(std::string_view cp437, const TerminalOptions& options) {
+  const Charset charset = ChooseCharset(options.charset);
+  std::string text;
+  for (const char c : cp437) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x80 || charset == Charset::kAscii) {
+      text += code < 0x80 ? c : AsciiStandIn(code);
+    } else if (charset != Charset::kLineDrawing) {
+      AppendCp437AsUtf8(text, code);
+    } else {
+      std::mbstate_t state{};
+      char bytes[MB_LEN_MAX];
+      const std::size_t length =
+          std::wcrtomb(bytes, static_cast<wchar_t>(Cp437ToUnicode(code)), &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        text += AsciiStandIn(code);
+      } else {
+        text.append(bytes, length);
+      }
+    }
+  }
+  return text;
+}
+
 std::unique_ptr<Platform> MakeTerminalPlatform(Printer& printer, const TerminalOptions& options) {
   return std::make_unique<TerminalPlatform>(printer, options);
 }
