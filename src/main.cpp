@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
   // The game's screen is gone with the terminal's game mode: what it ended
   // with stays on the normal screen.
   if (!session.standings.empty())
-    std::fputs(
-        platform::PlainTextForTerminal(session.standings, TerminalOptionsOf(parsed.options)).c_str(),
-        stdout);
+    std::fputs(platform::PlainTextForTerminal(session.standings, TerminalOptionsOf(parsed.options))
+                   .c_str(),
+               stdout);
   std::fflush(stdout);
   if (!session.message.empty())
     std::fprintf(stderr, "imperial-helm: %s\n", session.message.c_str());

@@ -65,7 +65,9 @@ std::vector<Standing> Standings(const History& history) {
   auto rank = [](const Standing& s) {
     // In the game counts as leaving after every year; out at the start as
     // leaving before the year the history begins with.
-    const int left = s.leftIn == 0 ? std::numeric_limits<int>::max() : s.outAtTheStart ? s.leftIn - 1 : s.leftIn;
+    const int left = s.leftIn == 0     ? std::numeric_limits<int>::max()
+                     : s.outAtTheStart ? s.leftIn - 1
+                                       : s.leftIn;
     return std::pair(left, FigureOf(s.last, Figure::kLand));
   };
   std::stable_sort(standings.begin(), standings.end(),
@@ -86,8 +88,8 @@ std::string FinalStandings(const History& history) {
             Left(history.name(s.country), kNameWidth) +
             Right(Shown(s.last, Figure::kLand, "###,###"), kLandWidth) +
             Right(Shown(s.last, Figure::kPopulation, "###,###,###"), kPopulationWidth) +
-            Right(Shown(s.last, Figure::kArmyUnits, "##,###"), kArmyWidth) + "  " +
-            LeftTheGame(s) + "\n";
+            Right(Shown(s.last, Figure::kArmyUnits, "##,###"), kArmyWidth) + "  " + LeftTheGame(s) +
+            "\n";
   }
   return text;
 }

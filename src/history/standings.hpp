@@ -12,9 +12,9 @@
 namespace history {
 
 struct Standing {
-  int country = 0;     // its row in the table
-  CountryYear last;    // its figures at the end (those it left the game with)
-  int leftIn = 0;      // the first year it was out of the game; 0 while it is in
+  int country = 0;             // its row in the table
+  CountryYear last;            // its figures at the end (those it left the game with)
+  int leftIn = 0;              // the first year it was out of the game; 0 while it is in
   bool outAtTheStart = false;  // out already when the history began (a restored game)
 };
 

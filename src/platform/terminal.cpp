@@ -328,6 +328,7 @@ void TerminalPlatform::Pump(std::optional<Clock::time_point> deadline) {
   if (decoder_.Pending() && Clock::now() >= escapeDeadline_) decoder_.Expire();
   interrupts_ += decoder_.TakeInterrupts();
   if (decoder_.TakeRedrawRequests() > 0) RedrawAll();
+  if (decoder_.TakeSuspendRequests() > 0) SuspendProcessGroup();
   HandleSignals();
 }
 
@@ -365,8 +366,8 @@ void TerminalPlatform::HandleSignals() {
   if (TakeResized()) Resize();
 }
 
-// Ctrl+Z is an ordinary key in raw mode, but a stop sent from outside gives
-// the terminal back to the shell first.
+// A stop (Ctrl+Z, or sent from outside) gives the terminal back to the
+// shell first; the screen comes back when the game is continued.
 void TerminalPlatform::Stop() {
   RestoreTerminal();
   struct sigaction ours {};

@@ -5,6 +5,7 @@
 // are left for the program to print.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,27 @@ TEST(GameEnd, TheEndChartFollowsAKeyAndItsRecordingReplaysWithIt) {
   EXPECT_EQ(app::RunGame(viewer, replay, session), 0);
   EXPECT_EQ(session.message, "");
   EXPECT_TRUE(chart);
+}
+
+// A recording from before the chart became an option (its header does not
+// name it) took keys after the winner: replayed without --end-chart it is
+// told what it needs.
+TEST(GameEnd, ARecordingWithTheChartAfterItsEndNeedsTheOptionToReplay) {
+  TemporaryDirectory directory;
+  const char* source = std::getenv("IH_SOURCE_DIR");
+  app::Options options;
+  options.replay =
+      std::string(source ? source : ".") + "/tests/replays/computers_to_the_winner.rec";
+  options.speed = 0;
+  app::Session session;
+  ASSERT_EQ(app::OpenSession(options, session), "");
+  platform::ScriptedPlatform viewer;
+  EXPECT_EQ(app::RunGame(viewer, options, session), app::kReplayDiffers);
+  EXPECT_NE(session.message.find("in year 26: the replayed game ends where the recorded game "
+                                 "took a key"),
+            std::string::npos)
+      << session.message;
+  EXPECT_NE(session.message.find("replays with --end-chart"), std::string::npos);
 }
 
 }  // namespace

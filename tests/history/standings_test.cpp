@@ -1,12 +1,13 @@
 // The final standings printed after a won or lost game: who is ranked where,
 // the year each country left, and the table's lines.
+#include "history/standings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/picture.hpp"
-#include "history/standings.hpp"
 #include "support/test_game.hpp"
 
 namespace {
