@@ -64,5 +64,28 @@ grep -q "80 x 25" "$err" && {
   echo "FAILED: the missing terminal is reported as a size"
 }
 
+# --help names what a player may need before the game starts.
+checks=$((checks + 1))
+"$game" --help </dev/null >"$out" 2>"$err"
+for said in '--end-chart' 'Ctrl+Z' 'fg brings the screen back' 'shortened' '-- ends the options' \
+  '  TERM  ' 'LINES, COLUMNS' 'NO_COLOR'; do
+  grep -Fq -- "$said" "$out" || {
+    failures=$((failures + 1))
+    echo "FAILED: --help does not say $said"
+  }
+done
+# Output that cannot be written is an error, as GNU tools make it.
+if [ -w /dev/full ]; then
+  for option in --help --version; do
+    checks=$((checks + 1))
+    "$game" "$option" </dev/null >/dev/full 2>"$err"
+    got=$?
+    if [ "$got" -ne 1 ] || ! grep -q '^imperial-helm: write error: No space left on device$' "$err"; then
+      failures=$((failures + 1))
+      echo "FAILED: imperial-helm $option >/dev/full: exit status $got, stderr: $(head -c 200 "$err")"
+    fi
+  done
+fi
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -249,10 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"TermUnset", "", 25, 80,
                      "TERM is not set, so the type of terminal is unknown (set it, for example to "
                      "xterm)"},
-        // A terminal that reports no size has the 24 rows of its description.
+        // A terminal that reports no size has the 24 rows of its description;
+        // LINES and COLUMNS would give it.
         UnusableCase{"TooSmallAndFixed", "xterm", 0, 0,
                      "the terminal is 80 x 24 and cannot be resized; the game needs at least 80 x "
-                     "25"}),
+                     "25 (if the screen is larger, set LINES and COLUMNS to its size)"}),
     [](const testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -272,6 +273,22 @@ TEST_F(TerminalWindow, TooSmallItShowsAMessageAndKeysTypedMeanwhileAreForNoPromp
   EXPECT_FALSE(game.screen().Shows("recall a SAVED Game"));
   game.Type("\r");
   EXPECT_TRUE(game.WaitForScreen("recall a SAVED Game"));
+}
+
+// What the refusal of a terminal without a size says works: LINES and
+// COLUMNS give its size.
+TEST_F(TerminalWindow, WithoutASizeOfItsOwnLinesAndColumnsGiveIt) {
+  Scratch scratch;
+  GameSetup setup = scratch.Setup();
+  setup.rows = 0;
+  setup.columns = 0;
+  setup.environment = {{"LINES", "25"}, {"COLUMNS", "80"}};
+  GameInTerminal game(setup);
+  ASSERT_TRUE(game.WaitForScreen(kTitle));
+  game.Type("\r");
+  EXPECT_TRUE(game.WaitForScreen("recall a SAVED Game"));
+  game.Signal(SIGTERM);
+  ExpectEndedBySignal(game.Ended(), SIGTERM);
 }
 
 TEST_F(TerminalScreen, CtrlLSendsTheWholeScreenAgain) {
