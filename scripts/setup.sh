@@ -64,15 +64,17 @@ install_packages() {
     if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
       as_root=(sudo -n)
     else
-      local line="apt-get install --no-install-recommends ${missing[*]}"
+      # The package lists come first: a new machine or container has none,
+      # and apt-get install alone then finds no package at all.
+      local install="apt-get install --no-install-recommends ${missing[*]}"
       {
         echo "imperial-helm: the build needs packages that are not installed: ${missing[*]}"
         if command -v sudo >/dev/null 2>&1; then
           echo "Install them with this command, then run this again:"
-          echo "  sudo $line"
+          echo "  sudo apt-get update && sudo $install"
         else
-          echo "Install them as root with this command, then run this again:"
-          echo "  $line"
+          echo "Install them as root (for example after su -) with this command, then run this again:"
+          echo "  apt-get update && $install"
         fi
       } >&2
       exit 1

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <iostream>
@@ -50,6 +52,14 @@ int PlayOnTheTerminal(const app::Options& options, app::Session& session) {
   }
 }
 
+// Standard output written in full, or the one line and status 1 that GNU
+// tools give when it cannot be (a full disk, a closed pipe).
+int Flushed() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  std::fprintf(stderr, "imperial-helm: write error: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +71,11 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.help) {
     std::fputs(app::UsageText().c_str(), stdout);
-    return 0;
+    return Flushed();
   }
   if (parsed.options.version) {
     std::printf("imperial-helm %s\n", IH_VERSION);
-    return 0;
+    return Flushed();
   }
   if (parsed.options.tournamentGames) {
     app::TournamentOptions tournament;
@@ -88,6 +98,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int status = PlayOnTheTerminal(parsed.options, session);
+  // The game's screen is gone with the terminal's game mode: what it ended
+  // with stays on the normal screen.
+  if (!session.standings.empty())
+    std::fputs(platform::PlainTextForTerminal(session.standings, TerminalOptionsOf(parsed.options))
+                   .c_str(),
+               stdout);
+  std::fflush(stdout);
   if (!session.message.empty())
     std::fprintf(stderr, "imperial-helm: %s\n", session.message.c_str());
   return status;

@@ -25,7 +25,8 @@ enum OptionCode : int {
   kCountries,
   kStrategies,
   kJobs,
-  kCsv
+  kCsv,
+  kEndChart
 };
 
 constexpr option kLongOptions[] = {
@@ -42,6 +43,7 @@ constexpr option kLongOptions[] = {
     {"strategies", required_argument, nullptr, kStrategies},
     {"jobs", required_argument, nullptr, kJobs},
     {"csv", required_argument, nullptr, kCsv},
+    {"end-chart", no_argument, nullptr, kEndChart},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -277,6 +279,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kCsv:
         parsed.error = CheckFile("--csv", value, parsed.options.csv);
         break;
+      case kEndChart:
+        parsed.options.endChart = true;
+        break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
         break;
@@ -321,6 +326,8 @@ Options:
   --history=FILE  add the figures of every country to the CSV FILE at the
                   start, at the close of every year and when a game is won
                   or lost
+  --end-chart     when a game is won or lost, wait for a key at its closing
+                  message and then show the land chart (Enter ends)
   --tournament=GAMES  play GAMES all-computer games without a screen and
                   print which starting strategies, places and country counts
                   win (with 95 % intervals), the game lengths and how many
@@ -334,7 +341,9 @@ Options:
     --csv=FILE        also write one row per game to FILE
   -h, --help      show this text and exit
   -V, --version   show the version and exit
-A value can also follow its option as the next argument: --seed 7.
+A value can also follow its option as the next argument: --seed 7. A long
+option can be shortened to any beginning that names only it (--se 7), and
+-- ends the options.
 
 Keys:
   Enter       accept an entry, or the default shown when the field is empty
@@ -346,13 +355,16 @@ Keys:
   P           at "Press <Enter> to Continue.": the printer message
   A           stop a printed report
   Ctrl+L      redraw the screen
-  H           at the end-of-year menu: the history chart (the land chart is
-              also shown after the winner); L, P, G, T, A, S and C choose
+  H           at the end-of-year menu: the history chart (also shown after
+              the winner with --end-chart); L, P, G, T, A, S and C choose
               the figure, Enter goes back
   Space       during a replay: pause and go on; + and - change the speed,
               Esc or q stop the replay
   Ctrl+C      refused with a message; it never ends the game
-To leave, choose E at the end-of-year menu and confirm.
+  Ctrl+Z      suspend the game and give the terminal back to the shell;
+              fg brings the screen back
+To leave, choose E at the end-of-year menu and confirm. A game that is won
+or lost ends at its closing message and prints the final standings.
 
 Files:
   IHGAME.DAT  the saved game in the current directory (or the --save FILE),
@@ -363,11 +375,16 @@ Files:
   FILE        the --record recording and the --history CSV file
 
 Environment:
+  TERM        the type of terminal (xterm, linux, vt100, ...), which must
+              be able to move the cursor
+  LINES, COLUMNS  the terminal's size when it reports none itself (a
+              serial terminal); the game needs at least 80 x 25
   NO_COLOR    when set and not empty, the screen is drawn without colour
 
 Exit status:
   0       the game was ended from its menu, or a game was won
-  1       no usable terminal, or the input ended
+  1       no usable terminal, the input ended, or this text or the
+          version could not be written out
   2       a bad option or option value, a --record file that exists, or a
           --replay file that is damaged or not a recording of this version
   3       a replay that went another way than its recording

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> replay;   // --replay FILE
   std::optional<double> speed;         // --speed X, with --replay
   std::optional<std::string> history;  // --history FILE.csv
+  bool endChart = false;               // --end-chart: the land chart once a game is won or lost
   // --tournament GAMES and the options that only it takes.
   std::optional<long long> tournamentGames;
   std::optional<int> countries;    // --countries N

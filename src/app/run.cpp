@@ -4,6 +4,7 @@
 #include "app/session.hpp"
 #include "flow/cycle.hpp"
 #include "history/keeper.hpp"
+#include "history/standings.hpp"
 #include "model/state.hpp"
 
 namespace app {
@@ -11,6 +12,9 @@ namespace app {
 namespace {
 
 constexpr const char* kSaveOption = "save";
+// The land chart after the end takes keys, so a recording says whether its
+// game showed it.
+constexpr const char* kEndChartOption = "end-chart";
 
 std::string WhereIn(const game::Game& game) {
   return game.state.Year == 0 ? "at the start of the game"
@@ -68,6 +72,10 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   if (replay && !options.save)
     for (const auto& [name, value] : replay->header().options)
       if (name == kSaveOption) savedGameFile = value;
+  bool endChart = options.endChart;
+  if (replay)
+    for (const auto& [name, value] : replay->header().options)
+      if (name == kEndChartOption) endChart = true;
   std::optional<platform::RecordingPlatform> recorder;
   if (session.record) {
     platform::RecordingHeader header;
@@ -80,6 +88,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     }
     header.options.clear();
     if (!savedGameFile.empty()) header.options.emplace_back(kSaveOption, savedGameFile);
+    if (endChart) header.options.emplace_back(kEndChartOption, "on");
     header.window = backend.Window();
     // A game replayed and recorded again keeps the recorded pace.
     platform::Clock clock = session.clock;
@@ -95,6 +104,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
       if (!lines(text)) historyFailed = true;
     };
   history::HistoryKeeper history(csv, session.historyHasRows);
+  history.ShowChartAtTheEnd(endChart);
 
   int status = 0;
   try {
@@ -111,6 +121,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
                                     : replayed + "was stopped " + stop.reason;
     status = stop.diverged ? kReplayDiffers : 0;
   }
+  if (history.gameOver()) session.standings = history::FinalStandings(history.history());
   if (recorder && recorder->failed())
     session.message = "the recording '" + session.recordPath + "' could not be written in full";
   if (historyFailed)

@@ -37,6 +37,9 @@ struct Session {
   // Said on standard error once the terminal is given back: why a replay
   // stopped, a file that could not be written in full.
   std::string message;
+  // Printed on standard output once the terminal is given back, when a game
+  // was won or lost: its final standings, in code page 437.
+  std::string standings;
 };
 
 // Opens what the options name; an error text when a file cannot be used.

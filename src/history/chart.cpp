@@ -31,6 +31,7 @@ constexpr uint8_t kCorner = 192;
 constexpr uint8_t kUpTee = 194;
 constexpr uint8_t kHorizontalLine = 196;
 constexpr uint8_t kEscape = 27;
+constexpr char kCoinciding = '*';  // two or more countries at one place of the chart
 constexpr uint8_t kLeftArrow = 75;
 constexpr uint8_t kRightArrow = 77;
 constexpr int kTitleColor = console::kLightRed;
@@ -192,7 +193,10 @@ void DrawYearAxis(Console& con, const History& history, int axis) {
   }
 }
 
-void DrawSeries(Console& con, const History& history, Figure figure, const Scale& scale,
+// Draws every country's line and letters; true when two or more countries
+// stand at one place of some year (the same value, or values too close to
+// part at the chart's height), which is marked there in place of a letter.
+bool DrawSeries(Console& con, const History& history, Figure figure, const Scale& scale,
                 const std::vector<std::pair<int, size_t>>& columns) {
   const std::vector<YearFigures>& years = history.years();
   auto at = [&](size_t k, int row) -> std::optional<int> {
@@ -213,21 +217,37 @@ void DrawSeries(Console& con, const History& history, Figure figure, const Scale
             kCountryColors[static_cast<size_t>(row)]);
     }
   }
-  for (int row = 1; row <= history.countryCount(); ++row)
-    for (const auto& [column, k] : columns)
-      if (const std::optional<int> y = at(k, row))
-        Put(con, *y, column, std::string(1, LetterOf(row)),
-            kCountryColors[static_cast<size_t>(row)]);
+  bool coinciding = false;
+  for (const auto& [column, k] : columns) {
+    std::array<int, kBottomRow + 1> standing{};  // by screen row: the countries there
+    for (int row = 1; row <= history.countryCount(); ++row)
+      if (const std::optional<int> y = at(k, row)) ++standing[static_cast<size_t>(*y)];
+    for (int row = 1; row <= history.countryCount(); ++row) {
+      const std::optional<int> y = at(k, row);
+      if (!y) continue;
+      const bool shared = standing[static_cast<size_t>(*y)] > 1;
+      coinciding = coinciding || shared;
+      Put(con, *y, column, std::string(1, shared ? kCoinciding : LetterOf(row)),
+          shared ? console::kNormalFg : kCountryColors[static_cast<size_t>(row)]);
+    }
+  }
+  return coinciding;
 }
 
-void DrawLegend(Console& con, const History& history) {
-  for (int row = 1; row <= history.countryCount(); ++row) {
-    const int place = row - 1;
-    const int perRow = platform::kColumns / kLegendWidth;
-    const int color = kCountryColors[static_cast<size_t>(row)];
-    Put(con, kLegendRow + place / perRow, 1 + (place % perRow) * kLegendWidth,
-        std::string(1, LetterOf(row)) + " " + history.name(row), color);
-  }
+// Where the legend's place-th entry goes: five to a row.
+void PutInLegend(Console& con, int place, std::string_view text, int color) {
+  constexpr int kPerRow = platform::kColumns / kLegendWidth;
+  Put(con, kLegendRow + place / kPerRow, 1 + (place % kPerRow) * kLegendWidth, text, color);
+}
+
+void DrawLegend(Console& con, const History& history, bool coinciding) {
+  for (int row = 1; row <= history.countryCount(); ++row)
+    PutInLegend(con, row - 1, std::string(1, LetterOf(row)) + " " + history.name(row),
+                kCountryColors[static_cast<size_t>(row)]);
+  // After the last place a country can take.
+  if (coinciding)
+    PutInLegend(con, game::kRows - 1, std::string(1, kCoinciding) + " coinciding",
+                console::kNormalFg);
 }
 
 void DrawKeys(Console& con, Figure chosen) {
@@ -278,8 +298,8 @@ void DrawChart(Console& con, const History& history, Figure figure) {
   const std::vector<std::pair<int, size_t>> columns =
       Columns(history.years().size(), axis + 1, platform::kColumns);
   DrawYearAxis(con, history, axis);
-  DrawSeries(con, history, figure, scale, columns);
-  DrawLegend(con, history);
+  const bool coinciding = DrawSeries(con, history, figure, scale, columns);
+  DrawLegend(con, history, coinciding);
   DrawKeys(con, figure);
 }
 

@@ -15,6 +15,7 @@ void HistoryKeeper::Pass(const YearFigures& year) {
 }
 
 void HistoryKeeper::Begin(const game::Game& game) {
+  gameOver_ = false;
   history_.Begin(game);
   Pass(history_.years().back());
 }
@@ -37,7 +38,11 @@ void HistoryKeeper::GameEnded(game::Game& game, const game::YearEvents&) {
     history_.Add(game);
     Pass(history_.years().back());
   }
+  gameOver_ = true;
+  if (!chartAtTheEnd_) return;
   try {
+    // The closing message first, until the players have read it.
+    console::WaitKey(game.con);
     ShowChart(game.con, history_, Figure::kLand);
   } catch (const platform::InputClosed&) {
     // Nobody is left to look at it: the game is over all the same.

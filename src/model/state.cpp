@@ -137,11 +137,9 @@ YearEvents EventsOfTheYear(const Game& game) {
 }
 
 void EndProgramAfterFinalScreen(Game& game) {
-  try {
-    console::WaitKey(game.con);
-  } catch (const platform::InputClosed&) {
-    // Nobody is left to read the screen: the game is over all the same.
-  }
+  // The closing message is the game's last output: no key is waited for.
+  // Whatever comes after it (the end-of-game chart when asked for, the final
+  // standings) is the observers' and the program's.
   const YearEvents events = EventsOfTheYear(game);
   for (YearObserver* observer : game.observers) observer->GameEnded(game, events);
   throw ProgramEnd{0};

@@ -229,8 +229,8 @@ struct ProgramEnd {
 struct ProgramRestart {};
 
 // Ends the program after a closing message (the winner, or every country
-// destroyed): the screen stays up until the players press a key, then the
-// observers hear that the game is over.
+// destroyed): the screen is presented as it stands, the observers hear that
+// the game is over, and the program ends without a further prompt.
 [[noreturn]] void EndProgramAfterFinalScreen(Game& game);
 
 }  // namespace game

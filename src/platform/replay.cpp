@@ -210,6 +210,12 @@ void ReplayPlatform::Check(RecordKind kind, const CheckPoint& point) {
   const char* asked = kind == RecordKind::kBegin  ? "begins a game"
                       : kind == RecordKind::kYear ? "closes a year"
                                                   : "ends";
+  // A game that showed the land chart after its end took keys there.
+  if (kind == RecordKind::kEnd && !handedOver_ && !Exhausted() &&
+      recording_.records[next_].kind == RecordKind::kKey)
+    Diverge(
+        "the replayed game ends where the recorded game took a key (a game recorded with the "
+        "land chart after its end replays with --end-chart)");
   const Record* record = Take(kind, asked);
   if (record == nullptr) return;
   const CheckPoint& recorded = record->point;

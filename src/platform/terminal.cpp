@@ -328,6 +328,7 @@ void TerminalPlatform::Pump(std::optional<Clock::time_point> deadline) {
   if (decoder_.Pending() && Clock::now() >= escapeDeadline_) decoder_.Expire();
   interrupts_ += decoder_.TakeInterrupts();
   if (decoder_.TakeRedrawRequests() > 0) RedrawAll();
+  if (decoder_.TakeSuspendRequests() > 0) SuspendProcessGroup();
   HandleSignals();
 }
 
@@ -365,8 +366,8 @@ void TerminalPlatform::HandleSignals() {
   if (TakeResized()) Resize();
 }
 
-// Ctrl+Z is an ordinary key in raw mode, but a stop sent from outside gives
-// the terminal back to the shell first.
+// A stop (Ctrl+Z, or sent from outside) gives the terminal back to the
+// shell first; the screen comes back when the game is continued.
 void TerminalPlatform::Stop() {
   RestoreTerminal();
   struct sigaction ours {};
@@ -481,6 +482,30 @@ short TerminalPlatform::PairFor(const TerminalStyle& style) {
 }
 
 }  // namespace
+
+std::string PlainTextForTerminal(std::string_view cp437, const TerminalOptions& options) {
+  const Charset charset = ChooseCharset(options.charset);
+  std::string text;
+  for (const char c : cp437) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x80 || charset == Charset::kAscii) {
+      text += code < 0x80 ? c : AsciiStandIn(code);
+    } else if (charset != Charset::kLineDrawing) {
+      AppendCp437AsUtf8(text, code);
+    } else {
+      std::mbstate_t state{};
+      char bytes[MB_LEN_MAX];
+      const std::size_t length =
+          std::wcrtomb(bytes, static_cast<wchar_t>(Cp437ToUnicode(code)), &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        text += AsciiStandIn(code);
+      } else {
+        text.append(bytes, length);
+      }
+    }
+  }
+  return text;
+}
 
 std::unique_ptr<Platform> MakeTerminalPlatform(Printer& printer, const TerminalOptions& options) {
   return std::make_unique<TerminalPlatform>(printer, options);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -41,6 +42,11 @@ struct TerminalOptions {
 // cannot be resized (a window that can be resized gets a message on screen
 // and is waited for instead). Prints nothing; the caller shows the text.
 std::optional<std::string> TerminalProblem();
+
+// Code page 437 text for lines printed on the terminal beside the game's
+// screen (after it, say): in the character set the screen would be drawn
+// in, with ASCII stand-ins where it has no form and for line drawing.
+std::string PlainTextForTerminal(std::string_view cp437, const TerminalOptions& options = {});
 
 // True when standard input and standard output are terminals.
 bool HaveTerminal();

@@ -197,6 +197,7 @@ uint8_t AltScan(uint8_t c) {
 
 constexpr uint8_t kCtrlC = 3;
 constexpr uint8_t kCtrlL = 12;
+constexpr uint8_t kCtrlZ = 26;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kDel = 127;
 
@@ -230,6 +231,8 @@ void KeyDecoder::Ground(uint8_t byte) {
     ++interrupts_;
   } else if (byte == kCtrlL) {
     ++redraws_;
+  } else if (byte == kCtrlZ) {
+    ++suspends_;
   } else if (byte == kEscape) {
     state_ = State::kEscape;
   } else if (byte == kDel || byte == kBackspace) {
@@ -419,6 +422,10 @@ int KeyDecoder::TakeInterrupts() {
 
 int KeyDecoder::TakeRedrawRequests() {
   return std::exchange(redraws_, 0);
+}
+
+int KeyDecoder::TakeSuspendRequests() {
+  return std::exchange(suspends_, 0);
 }
 
 void KeyDecoder::Push(Key key) {

@@ -18,6 +18,7 @@ namespace platform {
 //  - Backspace (127 or 8) becomes 8, Enter (13 or 10) becomes 13.
 //  - Ctrl+C (byte 3) is no key: it is counted as an interrupt.
 //  - Ctrl+L (byte 12) is no key: it is counted as a request to redraw.
+//  - Ctrl+Z (byte 26) is no key: it is counted as a request to suspend.
 //  - Escape sequences (CSI, SS3, Alt+key) become extended keys {0, scan code}
 //    with the PC keyboard's scan codes; sequences with no such key are
 //    dropped whole. Esc followed by a character that has no Alt key is the
@@ -46,6 +47,8 @@ class KeyDecoder {
   int TakeInterrupts();
   // Ctrl+L bytes seen since last asked.
   int TakeRedrawRequests();
+  // Ctrl+Z bytes seen since last asked.
+  int TakeSuspendRequests();
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
@@ -63,6 +66,7 @@ class KeyDecoder {
   uint64_t decoded_ = 0;
   int interrupts_ = 0;
   int redraws_ = 0;
+  int suspends_ = 0;
   bool discarding_ = false;
   State state_ = State::kGround;
   // The sequence being collected: its parameter and intermediate bytes.

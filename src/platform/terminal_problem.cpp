@@ -56,8 +56,11 @@ std::optional<std::string> FixedSizeProblem() {
   const int rowCount = SizeFromEnvironment("LINES", tigetnum("lines"));
   const int columnCount = SizeFromEnvironment("COLUMNS", tigetnum("cols"));
   if (rowCount >= kNeededRows && columnCount >= kNeededColumns) return std::nullopt;
+  // The size comes from the description (or LINES and COLUMNS), which may
+  // be smaller than the real screen: the player is told how to give it.
   return "the terminal is " + std::to_string(columnCount) + " x " + std::to_string(rowCount) +
-         " and cannot be resized; the game needs at least 80 x 25";
+         " and cannot be resized; the game needs at least 80 x 25 (if the screen is larger, set "
+         "LINES and COLUMNS to its size)";
 }
 
 }  // namespace

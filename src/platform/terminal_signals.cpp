@@ -251,6 +251,10 @@ void DrainSignalWake() {
   }
 }
 
+void SuspendProcessGroup() {
+  if (g_signalsTaken && g_replaced[SIGTSTP]) kill(0, SIGTSTP);
+}
+
 bool TakeResized() {
   return g_resized.exchange(false);
 }

@@ -35,6 +35,13 @@ void RestoreTerminal();
 int SignalWakeDescriptor();
 void DrainSignalWake();
 
+// Suspends the game as the terminal's suspend key does: the stop is sent to
+// the whole process group (a shell script that started the game stops with
+// it, so that its shell gets the terminal back), and the game's own stop
+// then goes through TakeStopRequest. Nothing happens when stops were ignored
+// when the game started (no shell can continue it).
+void SuspendProcessGroup();
+
 // Flags set by their signals, each true once per arrival.
 bool TakeResized();
 bool TakeStopRequest();

@@ -50,6 +50,7 @@ expect 2 "^imperial-helm: bad value for --seed: 'x'" "" --seed=x
 expect 2 "^imperial-helm: unknown option '--nope'" "" --nope
 expect 2 "^imperial-helm: bad value for --charset" "" --charset latin1
 expect 2 "^imperial-helm: unexpected argument 'game.dat'" "" -- game.dat
+expect 2 "^imperial-helm: option --end-chart takes no value" "" --end-chart=yes
 expect 2 "^imperial-helm: bad value for --seed: '7{40}\.\.\.' \(" "" --seed "$(printf '7%.0s' {1..100000})"
 checks=$((checks + 1))
 [ "$(wc -c <"$err")" -lt 200 ] || {
@@ -63,6 +64,31 @@ grep -q "80 x 25" "$err" && {
   failures=$((failures + 1))
   echo "FAILED: the missing terminal is reported as a size"
 }
+# A flag shortened to a beginning that names only it.
+expect 1 "^imperial-helm: standard input and output must be a terminal" "" --end
+
+# --help names what a player may need before the game starts.
+checks=$((checks + 1))
+"$game" --help </dev/null >"$out" 2>"$err"
+for said in '--end-chart' 'Ctrl+Z' 'fg brings the screen back' 'shortened' '-- ends the options' \
+  '  TERM  ' 'LINES, COLUMNS' 'NO_COLOR'; do
+  grep -Fq -- "$said" "$out" || {
+    failures=$((failures + 1))
+    echo "FAILED: --help does not say $said"
+  }
+done
+# Output that cannot be written is an error, as GNU tools make it.
+if [ -w /dev/full ]; then
+  for option in --help --version; do
+    checks=$((checks + 1))
+    "$game" "$option" </dev/null >/dev/full 2>"$err"
+    got=$?
+    if [ "$got" -ne 1 ] || ! grep -q '^imperial-helm: write error: No space left on device$' "$err"; then
+      failures=$((failures + 1))
+      echo "FAILED: imperial-helm $option >/dev/full: exit status $got, stderr: $(head -c 200 "$err")"
+    fi
+  done
+fi
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

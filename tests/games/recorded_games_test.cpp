@@ -25,18 +25,22 @@ struct RecordedCase {
   testing_support::GameSetup setup;
   std::map<int, std::string> atMenu;  // keys typed at the end-of-year menus
   bool printerReady;
+  // Played with --end-chart: a key at the winner's line, then the land chart.
+  bool endChart = false;
 };
 
 // Humans and computers with a Ctrl+C, the history chart, a printed report
 // and a save; the saved game restored and played with the printer off; an
-// all-computer game to its winner and the land chart after it.
+// all-computer game to its winner and, with --end-chart, the land chart after
+// it (recorded before the option existed, when the chart always followed the
+// winner: its header does not name the option, so the replay is given it).
 const RecordedCase kCases[] = {
     {"humans_and_computers.rec",
      {.humans = 2, .computers = 2, .seed = 11},
      {{2, "\x03hp\r"}, {3, "p"}, {4, "s\r\r"}, {6, "ey\r"}},
      true},
     {"restored_game.rec", {.seed = 12, .restore = true}, {{5, "p"}, {7, "ey\r"}}, false},
-    {"computers_to_the_winner.rec", {.computers = 3, .seed = 1}, {{10, "h\x1b"}}, true},
+    {"computers_to_the_winner.rec", {.computers = 3, .seed = 1}, {{10, "h\x1b"}}, true, true},
 };
 
 std::filesystem::path ReplayPath(const char* file) {
@@ -52,6 +56,7 @@ void RecordAgain(const RecordedCase& c) {
   std::filesystem::remove(c.file);
   app::Options options;
   options.record = c.file;
+  options.endChart = c.endChart;
   app::Session session;
   ASSERT_EQ(app::OpenSession(options, session), "");
   session.clock = [&game] { return game.platform.now; };
@@ -73,6 +78,7 @@ TEST(RecordedGames, EveryRecordingReplaysToItsEnd) {
     app::Options options;
     options.replay = ReplayPath(c.file).string();
     options.speed = 0;
+    options.endChart = c.endChart;
     app::Session session;
     ASSERT_EQ(app::OpenSession(options, session), "") << c.file;
     platform::ScriptedPlatform viewer;

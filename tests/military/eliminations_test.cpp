@@ -96,7 +96,8 @@ TEST_F(Eliminations, LastCountryLeftWinsEvenIfItWouldFailItself) {
   EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
   EXPECT_EQ(t.Trimmed(3), "Bravo");
   EXPECT_EQ(t.Row(4), kWinner);
-  EXPECT_EQ(t.platform.pendingKeys(), 0u);  // the key closed the final screen
+  // The winner's lines are the last output: no key is waited for after them.
+  EXPECT_EQ(t.platform.pendingKeys(), 1u);
 }
 
 TEST_F(Eliminations, LastActiveCountryDestroyedBesideASurrenderingOneEndsWithNobody) {
@@ -109,6 +110,7 @@ TEST_F(Eliminations, LastActiveCountryDestroyedBesideASurrenderingOneEndsWithNob
   EXPECT_EQ(t.Trimmed(1), Destroyed("Alpha"));
   EXPECT_EQ(t.Row(3) + t.Trimmed(4), kAllDestroyed);
   EXPECT_EQ(t.Cell(2, Land), 10000);
+  EXPECT_EQ(t.platform.pendingKeys(), 1u);  // the message is the last output
 }
 
 TEST_F(Eliminations, SurrenderingCountryLeavesAndItsLandIsDivided) {

@@ -57,6 +57,11 @@ struct GameSetup {
   std::string directory = ".";
   // A file-size limit in bytes for the game, or none.
   std::optional<long> fileSizeLimit;
+  // The game runs as the foreground job of a small job-control shell, as
+  // from an interactive shell: its own process group, which a stop really
+  // stops. While the game is stopped the shell has the terminal; a line
+  // typed then (Enter) is its "fg". The shell ends as the game does.
+  bool asAJob = false;
 };
 
 class GameInTerminal {
@@ -77,6 +82,8 @@ class GameInTerminal {
   // Reads until the game ends; its wait status, or nothing when it did not
   // end within the limit (it is then killed).
   std::optional<int> Ended(std::chrono::milliseconds limit = 20s);
+  // Reads until the game is stopped (a job's); false when it was not within the limit.
+  bool WaitUntilStopped(std::chrono::milliseconds limit = 10s);
 
   // Everything the game has sent, and the screen it makes.
   const std::string& output() const { return output_; }
@@ -84,14 +91,16 @@ class GameInTerminal {
   // The terminal's modes when the game started and now.
   const termios& modesBefore() const { return before_; }
   termios modesNow() const;
-  pid_t pid() const { return pid_; }
+  // The game's process (signals go to it).
+  pid_t pid() const { return game_; }
 
  private:
   // Takes in what the game sends within the time; true when something came.
   bool Read(std::chrono::milliseconds wait);
 
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;   // the game, or its shell when it runs as a job
+  pid_t game_ = -1;  // the game
   bool ended_ = false;
   termios before_{};
   std::string output_;

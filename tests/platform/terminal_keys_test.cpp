@@ -252,6 +252,16 @@ TEST(KeyDecoderRedraw, CtrlLIsCountedAsARedrawRequest) {
   EXPECT_EQ(Drain(decoder), std::vector<Key>{Scan(26)});
 }
 
+// Ctrl+Z suspends the game as the terminal's own key would; it is never a
+// key (the game's code 26) for a prompt.
+TEST(KeyDecoderSuspend, CtrlZIsCountedAsASuspendRequest) {
+  KeyDecoder decoder;
+  decoder.Feed("a\x1a\x1b[\x1a");
+  EXPECT_EQ(decoder.TakeSuspendRequests(), 2);
+  EXPECT_EQ(decoder.TakeSuspendRequests(), 0);
+  EXPECT_EQ(Drain(decoder), (std::vector<Key>{Char('a'), Scan(26)}));
+}
+
 TEST(KeyDecoderInterrupt, CtrlCAfterEscStillInterrupts) {
   KeyDecoder decoder;
   decoder.Feed("\x1b\x03");

@@ -14,96 +14,31 @@
 #include <thread>
 #include <vector>
 
-#include "platform/game_in_terminal.hpp"
+#include "platform/terminal_checks.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::ExpectEndedBySignal;
+using testing_support::ExpectTerminalGivenBack;
 using testing_support::GameInTerminal;
 using testing_support::GameSetup;
+using testing_support::InTerminal;
+using testing_support::ReadFile;
+using testing_support::Scratch;
+using testing_support::SgrParameters;
 
 constexpr const char* kTitle = "Proudly Presents";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A folder of the test's own, for the saved game, spooler stand-ins and the
-// like.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "ih-terminal-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  // The game set up to run here.
-  GameSetup Setup() const {
-    GameSetup setup;
-    setup.directory = path_;
-    return setup;
-  }
-
- private:
-  fs::path path_;
-};
-
-// Tests that need pseudo-terminals, which a system may not offer.
-template <class Base>
-class InTerminal : public Base {
- protected:
-  void SetUp() override {
-    if (!testing_support::HavePseudoTerminals()) GTEST_SKIP() << "no pseudo-terminals here";
-  }
-};
 
 class TerminalSignals : public InTerminal<testing::Test> {};
 class TerminalWindow : public InTerminal<testing::Test> {};
 class TerminalScreen : public InTerminal<testing::Test> {};
 class TerminalColours : public InTerminal<testing::Test> {};
 
-// The parameters of every SGR sequence sent ("1;5" for "ESC [ 1 ; 5 m").
-std::vector<std::string> SgrParameters(const std::string& output) {
-  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), kSgr);
-       it != std::sregex_iterator(); ++it)
-    found.push_back((*it)[1]);
-  return found;
-}
-
 bool SetsAColour(const std::string& parameters) {
   static const std::regex kColour("(^|;)(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)(;|$)");
   return std::regex_search(parameters, kColour);
-}
-
-// Line mode, echo and signals back as they were, the alternate screen left,
-// and the last attributes sent a reset.
-void ExpectTerminalGivenBack(const GameInTerminal& game) {
-  const termios now = game.modesNow();
-  const termios& before = game.modesBefore();
-  constexpr tcflag_t kLocal = ICANON | ECHO | ISIG | IEXTEN;
-  EXPECT_EQ(now.c_lflag & kLocal, before.c_lflag & kLocal);
-  EXPECT_EQ(now.c_iflag & (ICRNL | IXON), before.c_iflag & (ICRNL | IXON));
-  EXPECT_EQ(now.c_oflag & OPOST, before.c_oflag & OPOST);
-  const std::string& output = game.output();
-  const auto entered = output.rfind("\x1b[?1049h");
-  ASSERT_NE(entered, std::string::npos) << "the game never took the screen";
-  EXPECT_NE(output.find("\x1b[?1049l", entered), std::string::npos) << "alternate screen kept";
-  const std::vector<std::string> sgr = SgrParameters(output);
-  ASSERT_FALSE(sgr.empty());
-  // Empty, 0 and the default colours 39 and 49 reset; anything else is left on.
-  EXPECT_TRUE(std::regex_match(sgr.back(), std::regex("((0|39|49);?)*")))
-      << "attributes left: " << sgr.back();
-}
-
-void ExpectEndedBySignal(const std::optional<int>& status, int signal) {
-  ASSERT_TRUE(status.has_value()) << "the game did not end";
-  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
-  EXPECT_EQ(WTERMSIG(*status), signal) << strsignal(WTERMSIG(*status));
 }
 
 // ---------------------------------------------------------------------------
@@ -314,10 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"TermUnset", "", 25, 80,
                      "TERM is not set, so the type of terminal is unknown (set it, for example to "
                      "xterm)"},
-        // A terminal that reports no size has the 24 rows of its description.
+        // A terminal that reports no size has the 24 rows of its description;
+        // LINES and COLUMNS would give it.
         UnusableCase{"TooSmallAndFixed", "xterm", 0, 0,
                      "the terminal is 80 x 24 and cannot be resized; the game needs at least 80 x "
-                     "25"}),
+                     "25 (if the screen is larger, set LINES and COLUMNS to its size)"}),
     [](const testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -337,6 +273,22 @@ TEST_F(TerminalWindow, TooSmallItShowsAMessageAndKeysTypedMeanwhileAreForNoPromp
   EXPECT_FALSE(game.screen().Shows("recall a SAVED Game"));
   game.Type("\r");
   EXPECT_TRUE(game.WaitForScreen("recall a SAVED Game"));
+}
+
+// What the refusal of a terminal without a size says works: LINES and
+// COLUMNS give its size.
+TEST_F(TerminalWindow, WithoutASizeOfItsOwnLinesAndColumnsGiveIt) {
+  Scratch scratch;
+  GameSetup setup = scratch.Setup();
+  setup.rows = 0;
+  setup.columns = 0;
+  setup.environment = {{"LINES", "25"}, {"COLUMNS", "80"}};
+  GameInTerminal game(setup);
+  ASSERT_TRUE(game.WaitForScreen(kTitle));
+  game.Type("\r");
+  EXPECT_TRUE(game.WaitForScreen("recall a SAVED Game"));
+  game.Signal(SIGTERM);
+  ExpectEndedBySignal(game.Ended(), SIGTERM);
 }
 
 TEST_F(TerminalScreen, CtrlLSendsTheWholeScreenAgain) {
