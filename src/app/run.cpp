@@ -73,9 +73,12 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     for (const auto& [name, value] : replay->header().options)
       if (name == kSaveOption) savedGameFile = value;
   bool endChart = options.endChart;
-  if (replay)
+  if (replay) {
+    // Games recorded in the first format always showed the chart at the end.
+    if (replay->header().format < platform::kRecordingFormat) endChart = true;
     for (const auto& [name, value] : replay->header().options)
       if (name == kEndChartOption) endChart = true;
+  }
   std::optional<platform::RecordingPlatform> recorder;
   if (session.record) {
     platform::RecordingHeader header;

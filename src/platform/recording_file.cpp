@@ -149,10 +149,14 @@ class HeaderReader {
           error = "it is not a recorded game";
           return false;
         }
-        if (int format = 0; !Number(w[2], 1, 1000000, format) || format != kRecordingFormat) {
+        if (int format = 0; !Number(w[2], 1, 1000000, format) || format < kOldestRecordingFormat ||
+                            format > kRecordingFormat) {
           error = "it is in recording format " + std::string(w[2]) +
-                  "; this program reads format " + std::to_string(kRecordingFormat);
+                  "; this program reads formats " + std::to_string(kOldestRecordingFormat) +
+                  " to " + std::to_string(kRecordingFormat);
           return false;
+        } else {
+          header_.format = format;
         }
         break;
       case 1:

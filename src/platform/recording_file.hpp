@@ -20,9 +20,13 @@
 
 namespace platform {
 
-inline constexpr int kRecordingFormat = 1;
+inline constexpr int kRecordingFormat = 2;
+// Format 1 is read too: the same lines, written by builds that always showed
+// the land chart after the end of a game (and took its keys).
+inline constexpr int kOldestRecordingFormat = 1;
 
 struct RecordingHeader {
+  int format = kRecordingFormat;
   std::string program;     // the version of the program that recorded it
   uint32_t seed = 0;       // the first game's seed
   bool seedGiven = false;  // from --seed (a restart reuses it), not the time of day

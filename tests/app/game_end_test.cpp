@@ -115,7 +115,9 @@ TEST(GameEnd, TheEndChartFollowsAKeyAndItsRecordingReplaysWithIt) {
 // A recording from before the chart became an option (its header does not
 // name it) took keys after the winner: replayed without --end-chart it is
 // told what it needs.
-TEST(GameEnd, ARecordingWithTheChartAfterItsEndNeedsTheOptionToReplay) {
+// The recordings in the first format come from builds that always showed the
+// land chart after the end, and replay with it.
+TEST(GameEnd, ARecordingOfTheFirstFormatReplaysWithTheChartAfterItsEnd) {
   TemporaryDirectory directory;
   const char* source = std::getenv("IH_SOURCE_DIR");
   app::Options options;
@@ -125,12 +127,8 @@ TEST(GameEnd, ARecordingWithTheChartAfterItsEndNeedsTheOptionToReplay) {
   app::Session session;
   ASSERT_EQ(app::OpenSession(options, session), "");
   platform::ScriptedPlatform viewer;
-  EXPECT_EQ(app::RunGame(viewer, options, session), app::kReplayDiffers);
-  EXPECT_NE(session.message.find("in year 26: the replayed game ends where the recorded game "
-                                 "took a key"),
-            std::string::npos)
-      << session.message;
-  EXPECT_NE(session.message.find("replays with --end-chart"), std::string::npos);
+  EXPECT_EQ(app::RunGame(viewer, options, session), 0) << session.message;
+  EXPECT_EQ(session.message.find("differs"), std::string::npos) << session.message;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(RecordingFile, ReadsBackWhatWasWritten) {
   EXPECT_FALSE(read.recording->cutShort);
   // A person can read it: the header, then one record a line.
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "imperial-helm recording 1 #" + text.substr(text.find('#') + 1, 8));
+            "imperial-helm recording 2 #" + text.substr(text.find('#') + 1, 8));
   EXPECT_NE(text.find("\nkey 1000000000 4294967295 0 72 #"), std::string::npos);
   EXPECT_NE(text.find("\nyear 32767 9223372036854775807 ffffffffffffffff #"), std::string::npos);
 }
@@ -130,7 +130,7 @@ TEST(RecordingFile, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
       {"", "it is empty"},
       {"IHGAME saved game\r\n1,2,3\r\n", "it is not a recorded game"},
       {FirstLine("imperial-helm recording 9"),
-       "it is in recording format 9; this program reads format 1"},
+       "it is in recording format 9; this program reads formats 1 to 2"},
       {FirstLine("imperial-helm recording 1") + "program 1.0.0 #00000000\n", "line 2 is damaged"},
       {good.substr(0, ends[2] + 1), "it is cut short inside its header"},
       // One character of the seventh line changed.
@@ -161,7 +161,8 @@ TEST(RecordingFile, RefusesLinesTheWriterNeverWrites) {
   };
   const std::vector<Case> cases = {
       {{"imperial-helm recordings 1"}, "it is not a recorded game"},
-      {{"imperial-helm recording 01"}, "it is in recording format 01; this program reads format 1"},
+      {{"imperial-helm recording 01"},
+       "it is in recording format 01; this program reads formats 1 to 2"},
       {{header[0], header[1], "seed -0 given"}, "its header is damaged"},
       {{header[0], header[1], "seed 7 Given"}, "its header is damaged"},
       {{header[0], header[1], header[2], "window 080 25"}, "its header is damaged"},
