@@ -135,21 +135,30 @@ std::string CheckFile(const char* option, const std::string& text,
   return {};
 }
 
+// The slowest pace a replay takes: below it the waits between keys would
+// outgrow what the clock can count, and the replay would spin waiting.
+constexpr double kSlowestSpeed = 0.01;
+
 std::string CheckSpeed(const std::string& text, Options& options) {
   double speed = -1;
   const auto [end, ec] = console::DoubleFromChars(text.data(), text.data() + text.size(), speed);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !(speed >= 0 && speed <= 1000))
-    return "bad value for --speed: " + Quoted(text) + " (a number from 0 to 1000)";
+      !(speed == 0 || (speed >= kSlowestSpeed && speed <= 1000)))
+    return "bad value for --speed: " + Quoted(text) + " (0, or a number from 0.01 to 1000)";
   options.speed = speed;
   return {};
 }
 
 // A replay holds its own seed, and the speed is the replay's.
-std::string CheckReplayOptions(const Options& options) {
+std::string CheckReplayOptions(const Options& options, bool charsetGiven) {
   if (options.tournamentGames &&
       (options.record || options.replay || options.speed || options.history))
     return "--record, --replay, --speed and --history do not go with --tournament";
+  // A tournament has no screen, no saved game and no printer: these would
+  // be ignored without a word.
+  if (options.tournamentGames &&
+      (options.save || options.printer || charsetGiven))
+    return "--save, --printer and --charset do not go with --tournament";
   if (options.speed && !options.replay) return "--speed goes with --replay";
   if (options.seed && options.replay)
     return "--seed does not go with --replay: the recording holds the seed";
@@ -227,6 +236,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   // messages are replaced by the one line below.
   optind = 0;
   opterr = 0;
+  bool charsetGiven = false;
   for (;;) {
     const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
     if (code == -1) break;
@@ -248,6 +258,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         parsed.error = CheckFile("--save", value, parsed.options.save);
         break;
       case kCharset:
+        charsetGiven = true;
         parsed.error = CheckCharset(value, parsed.options);
         break;
       case kRecord:
@@ -287,7 +298,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = "unexpected argument " + Quoted(argv[optind]);
   } else {
     parsed.error = CheckTournamentOptions(parsed.options);
-    if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options);
+    if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options, charsetGiven);
   }
   return parsed;
 }
