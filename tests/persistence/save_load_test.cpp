@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -139,6 +140,89 @@ TEST_F(SaveGameTest, LeftoverTemporaryFilesNeverBlockASave) {
   std::vector<std::string> leftovers = {newStyle, oldStyle};
   std::sort(leftovers.begin(), leftovers.end());
   EXPECT_EQ(left, leftovers);
+}
+
+// A player who keeps the saved game elsewhere (a synced folder) links to it:
+// a save replaces the file the link leads to, beside it, and the link stays.
+TEST_F(SaveGameTest, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+  fs::create_directories("synced/deeper");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"a relative link", [] { fs::create_symlink("synced/IHGAME.DAT", kSavedGameFile); },
+       "synced/IHGAME.DAT"},
+      {"a link to a link, read from its own folder",
+       [] {
+         fs::create_symlink("deeper/game.dat", "synced/link.dat");
+         fs::create_symlink("synced/link.dat", kSavedGameFile);
+       },
+       "synced/deeper/game.dat"},
+      {"an absolute link",
+       [] { fs::create_symlink(fs::absolute("synced/abs.dat"), kSavedGameFile); },
+       "synced/abs.dat"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const fs::path link = fs::read_symlink(kSavedGameFile);
+    for (const char* previous : {"", "the previous game"}) {
+      if (*previous != '\0') WriteFile(c.target, previous);
+      EXPECT_TRUE(persistence::SaveGame(t.game)) << c.what;
+      EXPECT_TRUE(fs::is_symlink(kSavedGameFile)) << c.what;
+      EXPECT_EQ(fs::read_symlink(kSavedGameFile), link) << c.what;
+      EXPECT_EQ(ReadFile(c.target), persistence::SavedGameText(t.game)) << c.what;
+    }
+    for (const char* folder : {".", "synced", "synced/deeper"})
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+    fs::remove(kSavedGameFile);
+  }
+}
+
+TEST_F(SaveGameTest, ALinkIntoAMissingFolderGivesTheDiskErrorAndStays) {
+  fs::create_symlink("gone/IHGAME.DAT", kSavedGameFile);
+  EXPECT_FALSE(persistence::SaveGame(t.game));
+  EXPECT_TRUE(ScreenShowed(t.platform, "Disk Error. Save not completed."));
+  EXPECT_TRUE(fs::is_symlink(kSavedGameFile));
+  EXPECT_EQ(fs::read_symlink(kSavedGameFile), "gone/IHGAME.DAT");
+  EXPECT_FALSE(fs::exists("gone"));
+}
+
+// Saves killed before their rename leave their temporary files; a later save
+// removes those of its own name that nobody has touched for a minute, and
+// nothing else.
+TEST_F(SaveGameTest, ASaveRemovesTheStaleTemporaryFilesOfKilledSaves) {
+  const auto age = [](const std::string& name, std::chrono::seconds seconds) {
+    fs::last_write_time(name, fs::file_time_type::clock::now() - seconds);
+  };
+  const std::string stale = persistence::TemporaryNameFor(kSavedGameFile, 1);
+  const std::string staleToo = persistence::TemporaryNameFor(kSavedGameFile, 99999);
+  const std::string fresh = persistence::TemporaryNameFor(kSavedGameFile, 2);
+  const std::string staleFolder = persistence::TemporaryNameFor(kSavedGameFile, 3);
+  const std::string staleLink = persistence::TemporaryNameFor(kSavedGameFile, 4);
+  const std::string otherGame = persistence::TemporaryNameFor("OTHER.DAT", 1);
+  const std::string notOurPattern = std::string(kSavedGameFile) + ".tmp-12345";
+  for (const std::string& name :
+       {stale, staleToo, fresh, otherGame, notOurPattern, std::string("keep.txt")})
+    WriteFile(name, "half a game");
+  fs::create_directory(staleFolder);
+  fs::create_symlink("keep.txt", staleLink);
+  for (const std::string& name :
+       {stale, staleToo, otherGame, notOurPattern, staleFolder, std::string("keep.txt")})
+    age(name, std::chrono::seconds(persistence::kStaleTemporaryAge + 5));
+  age(fresh, std::chrono::seconds(persistence::kStaleTemporaryAge - 20));
+
+  EXPECT_TRUE(persistence::SaveGame(t.game));
+  EXPECT_EQ(ReadFile(kSavedGameFile), persistence::SavedGameText(t.game));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(staleToo));
+  for (const std::string& kept :
+       {fresh, otherGame, notOurPattern, staleFolder, std::string("keep.txt")})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(staleLink));
+  EXPECT_EQ(ReadFile("keep.txt"), "half a game");
 }
 
 // Random numbers in a given order, the last repeated.
