@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -88,7 +89,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int status = PlayOnTheTerminal(parsed.options, session);
-  if (!session.message.empty())
-    std::fprintf(stderr, "imperial-helm: %s\n", session.message.c_str());
+  // One line for each thing to tell.
+  for (std::size_t start = 0; start < session.message.size();) {
+    const std::size_t end = std::min(session.message.find('\n', start), session.message.size());
+    std::fprintf(stderr, "imperial-helm: %s\n", session.message.substr(start, end - start).c_str());
+    start = end + 1;
+  }
   return status;
 }

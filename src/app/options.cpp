@@ -156,8 +156,7 @@ std::string CheckReplayOptions(const Options& options, bool charsetGiven) {
     return "--record, --replay, --speed and --history do not go with --tournament";
   // A tournament has no screen, no saved game and no printer: these would
   // be ignored without a word.
-  if (options.tournamentGames &&
-      (options.save || options.printer || charsetGiven))
+  if (options.tournamentGames && (options.save || options.printer || charsetGiven))
     return "--save, --printer and --charset do not go with --tournament";
   if (options.speed && !options.replay) return "--speed goes with --replay";
   if (options.seed && options.replay)
