@@ -12,13 +12,16 @@ constexpr uint8_t kNoticeBg = 4;
 
 void NoticePlatform::Post(std::string text) {
   notice_ = std::move(text);
-  beep_ = true;
+  for (char& c : notice_)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  shownOnce_ = false;
 }
 
 std::optional<platform::Key> NoticePlatform::PollKey() {
   std::optional<platform::Key> key = inner_.PollKey();
-  // Seen: the game's own row comes back with the next frame.
-  if (key) notice_.clear();
+  // Seen (the key that failed to be written is not that): the game's own
+  // row comes back with the next frame.
+  if (key && shownOnce_) notice_.clear();
   return key;
 }
 
@@ -32,8 +35,8 @@ void NoticePlatform::Present(const platform::Frame& frame) {
         platform::Cell{static_cast<uint8_t>(c), kNoticeFg, kNoticeBg};
   }
   inner_.Present(shown_);
-  if (beep_) inner_.Beep();
-  beep_ = false;
+  if (!shownOnce_) inner_.Beep();
+  shownOnce_ = true;
 }
 
 }  // namespace app

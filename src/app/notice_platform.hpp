@@ -35,7 +35,7 @@ class NoticePlatform : public platform::Platform {
  private:
   platform::Platform& inner_;
   std::string notice_;
-  bool beep_ = false;
+  bool shownOnce_ = false;
   platform::Frame shown_;
 };
 

@@ -19,11 +19,11 @@ std::string WhereIn(const game::Game& game) {
 }
 
 // One game from the title screen to its end; nothing when the program restarts.
-std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
+std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed,
                             const std::string& savedGameFile, CheckLines& checks,
                             history::HistoryKeeper& history) {
   game::Game game(platform);
-  game.random.Seed(seed);
+  game.random.Seed(seed.seed);
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
@@ -32,7 +32,7 @@ std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
     try {
       game::RunStartup(game);
       checks.Begin(game);
-      history.Begin(game);
+      history.Begin(game, seed);
       game::RunYearCycle(game);
     } catch (const game::ProgramEnd& end) {
       console::Present(game.con);
@@ -145,7 +145,8 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history)) {
+      if (const std::optional<int> ended =
+              PlayGame(*top, {seed, !seedGiven}, savedGameFile, checks, history)) {
         status = *ended;
         break;
       }

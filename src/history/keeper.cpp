@@ -14,8 +14,8 @@ void HistoryKeeper::Pass(const YearFigures& year) {
   csv_(CsvRows(history_, year));
 }
 
-void HistoryKeeper::Begin(const game::Game& game) {
-  history_.Begin(game);
+void HistoryKeeper::Begin(const game::Game& game, GameSeed seed) {
+  history_.Begin(game, seed);
   Pass(history_.years().back());
 }
 
