@@ -327,7 +327,8 @@ Options:
   --replay=FILE   play the recorded game in FILE back, stopping where the game
                   goes another way; where the recording ends, you play on
   --speed=X       with --replay: X times the recorded pace (0: as fast as
-                  possible; 1, the default: as it was played)
+                  possible, else 0.01 to 1000; 1, the default: as it was
+                  played)
   --history=FILE  add the figures of every country to the CSV FILE at the
                   start, at the close of every year and when a game is won
                   or lost
@@ -341,7 +342,9 @@ Options:
                       3 aggressive: one for all, or one per country (3,1,2)
                       (else drawn per country)
     --jobs=J          worker threads (default: one per core)
-    --csv=FILE        also write one row per game to FILE
+    --csv=FILE        also write one row per game to FILE, a new file, as
+                      the games finish; Ctrl+C stops the tournament and
+                      prints the table of the games finished so far
   -h, --help      show this text and exit
   -V, --version   show the version and exit
 A value can also follow its option as the next argument: --seed 7.
@@ -370,7 +373,10 @@ Files:
               a saved game
   DEST        the --printer file, if one was chosen: each report is added
               to its end
-  FILE        the --record recording and the --history CSV file
+  FILE        the --record recording, the --history CSV file (rows are only
+              added to one of this game's history files) and the
+              --tournament --csv file; a FIFO, a folder or a missing folder
+              is refused, and so are two options naming the same file
 
 Environment:
   NO_COLOR    when set and not empty, the screen is drawn without colour
@@ -378,9 +384,12 @@ Environment:
 Exit status:
   0       the game was ended from its menu, or a game was won
   1       no usable terminal, or the input ended
-  2       a bad option or option value, a --record file that exists, or a
-          --replay file that is damaged or not a recording of this version
+  1       also: a --tournament --csv file that could not be written in full
+  2       a bad option or option value, a --record or --csv file that
+          exists, a file that cannot be used, or a --replay file that is
+          damaged or not a recording of this version
   3       a replay that went another way than its recording
+  130     a tournament stopped with Ctrl+C
   128+N   ended by signal N
 )";
 }
