@@ -207,11 +207,15 @@ class InterruptStops {
  public:
   InterruptStops() {
     interrupted = false;
+    // A tournament started with Ctrl+C ignored (in the background of a
+    // script, under nohup) keeps ignoring it, as the one who started it asked.
+    sigaction(SIGINT, nullptr, &previous_);
+    if (previous_.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
+    sigaction(SIGINT, &action, nullptr);
   }
   ~InterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
   InterruptStops(const InterruptStops&) = delete;

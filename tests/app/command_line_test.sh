@@ -94,8 +94,12 @@ checks=$((checks + 1))
   echo "FAILED: --csv holds $(wc -l <"$dir/games.csv") lines, not 4"
 }
 checks=$((checks + 1))
+# With job control, as from an interactive shell: a background job of a
+# script would otherwise start with Ctrl+C ignored.
+set -m
 "$game" --tournament=100000 --seed=5 --jobs=2 --csv="$dir/stopped.csv" </dev/null >"$out" 2>"$err" &
 pid=$!
+set +m
 sleep 2
 kill -INT "$pid"
 wait "$pid"

@@ -331,8 +331,8 @@ TEST(SessionFiles, AFullDiskLeavesAHistoryOfWholeRows) {
   ASSERT_GT(text.size(), history::CsvHeader().size());
   EXPECT_EQ(text.back(), '\n');
   // Every row names the game's seed, given here.
-  for (std::size_t row = text.find('\n') + 1; row < text.size(); row = text.find('\n', row) + 1)
-    EXPECT_EQ(text.substr(row, 4), "7,0,") << text.substr(row, 40);
+  for (std::size_t end = text.find('\n'); end + 1 < text.size(); end = text.find('\n', end + 1))
+    EXPECT_EQ(text.substr(end + 1, 4), "7,0,") << text.substr(end + 1, 40);
   // The file is a history that can be added to.
   app::Session session;
   EXPECT_EQ(app::OpenSession(options, session), "");
