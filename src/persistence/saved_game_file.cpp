@@ -150,23 +150,19 @@ std::string LinkTarget(const std::string& path) {
 
 int RemoveStaleTemporaries(const char* path, long long now) {
   const std::string base = BaseNameOf(path);
-  const int folder = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return 0;
-  DIR* entries = ::fdopendir(folder);
-  if (entries == nullptr) {
-    ::close(folder);
-    return 0;
-  }
+  const std::string folder = DirectoryOf(path);
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return 0;
   int removed = 0;
   while (const dirent* entry = ::readdir(entries)) {
     if (!IsTemporaryNameOf(entry->d_name, base)) continue;
     // Never through a link, never a folder: only what a save leaves behind.
+    const std::string name = folder + "/" + entry->d_name;
     struct stat status {};
-    if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) ||
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<long long>(status.st_mtime) > now - kStaleTemporaryAge)
       continue;
-    if (::unlinkat(folder, entry->d_name, 0) == 0) ++removed;
+    if (::unlink(name.c_str()) == 0) ++removed;
   }
   ::closedir(entries);
   return removed;

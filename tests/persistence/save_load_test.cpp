@@ -1,5 +1,6 @@
 // SaveGame and LoadGame against the file system: the file written, a save
 // that fails without harming the previous one, and the load dialogue.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -194,8 +196,11 @@ TEST_F(SaveGameTest, ALinkIntoAMissingFolderGivesTheDiskErrorAndStays) {
 // removes those of its own name that nobody has touched for a minute, and
 // nothing else.
 TEST_F(SaveGameTest, ASaveRemovesTheStaleTemporaryFilesOfKilledSaves) {
+  // On the system's clock, as the save reads it.
   const auto age = [](const std::string& name, std::chrono::seconds seconds) {
-    fs::last_write_time(name, fs::file_time_type::clock::now() - seconds);
+    const timespec then{static_cast<time_t>(std::time(nullptr) - seconds.count()), 0};
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
   };
   const std::string stale = persistence::TemporaryNameFor(kSavedGameFile, 1);
   const std::string staleToo = persistence::TemporaryNameFor(kSavedGameFile, 99999);
