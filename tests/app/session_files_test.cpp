@@ -94,6 +94,8 @@ TEST(RecordingFiles, ARecordingOfAnotherVersionIsRefused) {
                 IH_VERSION);
 }
 
+// The web build's file system has no FIFOs and no file size limit.
+#ifndef __EMSCRIPTEN__
 // Every file option meets a FIFO at once: opening one waits for its other
 // end, so none is opened for waiting, and none is taken.
 TEST(SessionFiles, AFifoIsRefusedAtOnceForEveryFileOption) {
@@ -123,6 +125,8 @@ TEST(SessionFiles, AFifoIsRefusedAtOnceForEveryFileOption) {
   }
   alarm(0);
 }
+
+#endif
 
 // A missing folder, or a folder where a file belongs, is found before the
 // game starts, not at S or P.
@@ -233,6 +237,7 @@ TEST(SessionFiles, AHistoryIsAddedOnlyToAHistoryFileOfThisGame) {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 // Files larger than the limit cannot be written past it: as a full disk, the
 // writes fail from there on.
 class FullDisk {
@@ -337,5 +342,7 @@ TEST(SessionFiles, AFullDiskLeavesAHistoryOfWholeRows) {
   app::Session session;
   EXPECT_EQ(app::OpenSession(options, session), "");
 }
+
+#endif
 
 }  // namespace
