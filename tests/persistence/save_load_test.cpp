@@ -194,7 +194,9 @@ TEST_F(SaveGameTest, ALinkIntoAMissingFolderGivesTheDiskErrorAndStays) {
 
 // Saves killed before their rename leave their temporary files; a later save
 // removes those of its own name that nobody has touched for a minute, and
-// nothing else.
+// nothing else. (The web build's tests run on node's file system, whose
+// emscripten layer cannot set a time in the past.)
+#ifndef __EMSCRIPTEN__
 TEST_F(SaveGameTest, ASaveRemovesTheStaleTemporaryFilesOfKilledSaves) {
   // On the system's clock, as the save reads it.
   const auto age = [](const std::string& name, std::chrono::seconds seconds) {
@@ -229,6 +231,7 @@ TEST_F(SaveGameTest, ASaveRemovesTheStaleTemporaryFilesOfKilledSaves) {
   EXPECT_TRUE(fs::is_symlink(staleLink));
   EXPECT_EQ(ReadFile("keep.txt"), "half a game");
 }
+#endif
 
 // Random numbers in a given order, the last repeated.
 persistence::RandomBits Draws(std::vector<std::uint64_t> draws) {
