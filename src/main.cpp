@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +106,11 @@ int main(int argc, char** argv) {
                    .c_str(),
                stdout);
   std::fflush(stdout);
-  if (!session.message.empty())
-    std::fprintf(stderr, "imperial-helm: %s\n", session.message.c_str());
+  // One line for each thing to tell.
+  for (std::size_t start = 0; start < session.message.size();) {
+    const std::size_t end = std::min(session.message.find('\n', start), session.message.size());
+    std::fprintf(stderr, "imperial-helm: %s\n", session.message.substr(start, end - start).c_str());
+    start = end + 1;
+  }
   return status;
 }

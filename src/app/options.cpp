@@ -137,21 +137,29 @@ std::string CheckFile(const char* option, const std::string& text,
   return {};
 }
 
+// The slowest pace a replay takes: below it the waits between keys would
+// outgrow what the clock can count, and the replay would spin waiting.
+constexpr double kSlowestSpeed = 0.01;
+
 std::string CheckSpeed(const std::string& text, Options& options) {
   double speed = -1;
   const auto [end, ec] = console::DoubleFromChars(text.data(), text.data() + text.size(), speed);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !(speed >= 0 && speed <= 1000))
-    return "bad value for --speed: " + Quoted(text) + " (a number from 0 to 1000)";
+      !(speed == 0 || (speed >= kSlowestSpeed && speed <= 1000)))
+    return "bad value for --speed: " + Quoted(text) + " (0, or a number from 0.01 to 1000)";
   options.speed = speed;
   return {};
 }
 
 // A replay holds its own seed, and the speed is the replay's.
-std::string CheckReplayOptions(const Options& options) {
+std::string CheckReplayOptions(const Options& options, bool charsetGiven) {
   if (options.tournamentGames &&
       (options.record || options.replay || options.speed || options.history))
     return "--record, --replay, --speed and --history do not go with --tournament";
+  // A tournament has no screen, no saved game and no printer: these would
+  // be ignored without a word.
+  if (options.tournamentGames && (options.save || options.printer || charsetGiven))
+    return "--save, --printer and --charset do not go with --tournament";
   if (options.speed && !options.replay) return "--speed goes with --replay";
   if (options.seed && options.replay)
     return "--seed does not go with --replay: the recording holds the seed";
@@ -229,6 +237,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   // messages are replaced by the one line below.
   optind = 0;
   opterr = 0;
+  bool charsetGiven = false;
   for (;;) {
     const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
     if (code == -1) break;
@@ -250,6 +259,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         parsed.error = CheckFile("--save", value, parsed.options.save);
         break;
       case kCharset:
+        charsetGiven = true;
         parsed.error = CheckCharset(value, parsed.options);
         break;
       case kRecord:
@@ -292,7 +302,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = "unexpected argument " + Quoted(argv[optind]);
   } else {
     parsed.error = CheckTournamentOptions(parsed.options);
-    if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options);
+    if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options, charsetGiven);
   }
   return parsed;
 }
@@ -322,7 +332,8 @@ Options:
   --replay=FILE   play the recorded game in FILE back, stopping where the game
                   goes another way; where the recording ends, you play on
   --speed=X       with --replay: X times the recorded pace (0: as fast as
-                  possible; 1, the default: as it was played)
+                  possible, else 0.01 to 1000; 1, the default: as it was
+                  played)
   --history=FILE  add the figures of every country to the CSV FILE at the
                   start, at the close of every year and when a game is won
                   or lost
@@ -338,7 +349,9 @@ Options:
                       3 aggressive: one for all, or one per country (3,1,2)
                       (else drawn per country)
     --jobs=J          worker threads (default: one per core)
-    --csv=FILE        also write one row per game to FILE
+    --csv=FILE        also write one row per game to FILE, a new file, as
+                      the games finish; Ctrl+C stops the tournament and
+                      prints the table of the games finished so far
   -h, --help      show this text and exit
   -V, --version   show the version and exit
 A value can also follow its option as the next argument: --seed 7. A long
@@ -372,7 +385,10 @@ Files:
               a saved game
   DEST        the --printer file, if one was chosen: each report is added
               to its end
-  FILE        the --record recording and the --history CSV file
+  FILE        the --record recording, the --history CSV file (rows are only
+              added to one of this game's history files) and the
+              --tournament --csv file; a FIFO, a folder or a missing folder
+              is refused, and so are two options naming the same file
 
 Environment:
   TERM        the type of terminal (xterm, linux, vt100, ...), which must
@@ -385,9 +401,12 @@ Exit status:
   0       the game was ended from its menu, or a game was won
   1       no usable terminal, the input ended, or this text or the
           version could not be written out
-  2       a bad option or option value, a --record file that exists, or a
-          --replay file that is damaged or not a recording of this version
+  1       also: a --tournament --csv file that could not be written in full
+  2       a bad option or option value, a --record or --csv file that
+          exists, a file that cannot be used, or a --replay file that is
+          damaged or not a recording of this version
   3       a replay that went another way than its recording
+  130     a tournament stopped with Ctrl+C
   128+N   ended by signal N
 )";
 }

@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include "app/check_points.hpp"
+#include "app/notice_platform.hpp"
 #include "app/session.hpp"
 #include "flow/cycle.hpp"
 #include "history/keeper.hpp"
@@ -22,11 +23,11 @@ std::string WhereIn(const game::Game& game) {
 }
 
 // One game from the title screen to its end; nothing when the program restarts.
-std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
+std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed,
                             const std::string& savedGameFile, CheckLines& checks,
                             history::HistoryKeeper& history) {
   game::Game game(platform);
-  game.random.Seed(seed);
+  game.random.Seed(seed.seed);
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
@@ -35,7 +36,7 @@ std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
     try {
       game::RunStartup(game);
       checks.Begin(game);
-      history.Begin(game);
+      history.Begin(game, seed);
       game::RunYearCycle(game);
     } catch (const game::ProgramEnd& end) {
       console::Present(game.con);
@@ -49,6 +50,41 @@ std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
     stop.reason = WhereIn(game) + (stop.diverged ? ": " + stop.reason : "");
     throw;
   }
+}
+
+// The platform the notices of unwritable files are shown on, at the top of
+// the stack once it is built.
+struct Notices {
+  void Attach(platform::Platform& below) {
+    platform.emplace(below);
+    if (!pending.empty()) platform->Post(pending);
+  }
+  void Post(std::string text) {
+    if (platform) {
+      platform->Post(std::move(text));
+    } else {
+      pending = std::move(text);  // the recording's header, written before the game starts
+    }
+  }
+  std::optional<NoticePlatform> platform;
+  std::string pending;
+};
+
+// The sink, telling the player on screen of the first line it could not write.
+platform::LineSink Told(platform::LineSink sink, Notices& notices, const std::string& path,
+                        const char* what) {
+  return [sink = std::move(sink), &notices, path, what, told = false](std::string_view line,
+                                                                      bool durable) mutable {
+    if (sink(line, durable)) return true;
+    if (!told)
+      notices.Post(std::string(what) + " stops here: '" + path + "' could not be written.");
+    told = true;
+    return false;
+  };
+}
+
+void AddMessage(Session& session, const std::string& line) {
+  session.message += (session.message.empty() ? "" : "\n") + line;
 }
 
 }  // namespace
@@ -66,12 +102,17 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   const uint32_t firstSeed = replay         ? replay->header().seed
                              : options.seed ? *options.seed
                                             : backend.SecondsSinceMidnight();
-  // The saved-game file is an option that changes play: a recording holds it
-  // and its replay uses it unless told another with --save.
-  std::string savedGameFile = options.save.value_or("");
-  if (replay && !options.save)
+  // The saved-game file changes play (a recalled game comes from it), so a
+  // recording notes it; but a replay never writes where a file it was handed
+  // says: it saves where the player's own --save says, and tells of the
+  // recorded one, for the player to give it if that is the file meant.
+  const std::string savedGameFile = options.save.value_or("");
+  if (replay)
     for (const auto& [name, value] : replay->header().options)
-      if (name == kSaveOption) savedGameFile = value;
+      if (name == kSaveOption && value != savedGameFile)
+        AddMessage(session, "the recording was made with --save '" + value +
+                                "', which a replay never takes from a recording; give --save "
+                                "for that file");
   bool endChart = options.endChart;
   if (replay) {
     // Games recorded in the first format always showed the chart at the end.
@@ -79,6 +120,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     for (const auto& [name, value] : replay->header().options)
       if (name == kEndChartOption) endChart = true;
   }
+  Notices notices;
   std::optional<platform::RecordingPlatform> recorder;
   if (session.record) {
     platform::RecordingHeader header;
@@ -96,39 +138,46 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     // A game replayed and recorded again keeps the recorded pace.
     platform::Clock clock = session.clock;
     if (replay) clock = [&replay] { return replay->Timeline(); };
-    recorder.emplace(*top, header, LinesInto(session.record.get()), clock);
+    recorder.emplace(*top, header,
+                     Told(LinesInto(*session.record), notices, session.recordPath, "The recording"),
+                     clock);
     top = &*recorder;
   }
   CheckLines checks(recorder ? &*recorder : nullptr, replay ? &*replay : nullptr);
-  bool historyFailed = false;
   std::function<void(std::string_view)> csv;
   if (session.history)
-    csv = [lines = LinesInto(session.history.get()), &historyFailed](std::string_view text) {
-      if (!lines(text)) historyFailed = true;
-    };
+    csv = [lines = Told(LinesInto(*session.history), notices, session.historyPath, "The history")](
+              std::string_view text) { lines(text, false); };
   history::HistoryKeeper history(csv, session.historyHasRows);
   history.ShowChartAtTheEnd(endChart);
+
+  notices.Attach(*top);
+  top = &*notices.platform;
 
   int status = 0;
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history)) {
+      if (const std::optional<int> ended =
+              PlayGame(*top, {seed, !seedGiven}, savedGameFile, checks, history)) {
         status = *ended;
         break;
       }
     }
   } catch (const platform::ReplayEnded& stop) {
     const std::string replayed = "the replay of '" + session.replayPath + "' ";
-    session.message = stop.diverged ? replayed + "differs from the recording " + stop.reason
-                                    : replayed + "was stopped " + stop.reason;
+    AddMessage(session, stop.diverged ? replayed + "differs from the recording " + stop.reason
+                                      : replayed + "was stopped " + stop.reason);
     status = stop.diverged ? kReplayDiffers : 0;
   }
   if (history.gameOver()) session.standings = history::FinalStandings(history.history());
-  if (recorder && recorder->failed())
-    session.message = "the recording '" + session.recordPath + "' could not be written in full";
-  if (historyFailed)
-    session.message = "the history '" + session.historyPath + "' could not be written in full";
+  if (session.record && session.record->failed())
+    AddMessage(session, "the recording '" + session.recordPath +
+                            "' could not be written in full: it ends where the writing failed, "
+                            "and replays to there");
+  if (session.history && session.history->failed())
+    AddMessage(session, "the history '" + session.historyPath +
+                            "' could not be written in full: its last rows are missing");
   return status;
 }
 

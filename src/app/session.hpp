@@ -1,24 +1,20 @@
 // The files a run of the program uses besides the saved game and the
 // printer: a recording to write, a recording to play back, the history as
-// CSV. They are opened before the terminal is taken over, so that a file that
-// cannot be used is refused with a plain one-line message.
+// CSV. They are opened, and the saved game's and printer's places checked,
+// before the terminal is taken over, so that a file that cannot be used is
+// refused with a plain one-line message.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/line_file.hpp"
 #include "app/options.hpp"
 #include "platform/recorder.hpp"
 #include "platform/recording_file.hpp"
 
 namespace app {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The exit status of a replay that went another way than its recording.
 inline constexpr int kReplayDiffers = 3;
@@ -26,16 +22,17 @@ inline constexpr int kReplayDiffers = 3;
 struct Session {
   Session();
   std::string recordPath;
-  File record;
+  std::unique_ptr<LineFile> record;
   std::string replayPath;
   std::optional<platform::Recording> replay;
   std::string historyPath;
-  File history;
+  std::unique_ptr<LineFile> history;
   bool historyHasRows = false;  // the CSV file held rows already, and so its header row
   // The time keys are stamped and paced with: real time, or a test's clock.
   platform::Clock clock;
   // Said on standard error once the terminal is given back: why a replay
-  // stopped, a file that could not be written in full.
+  // stopped, a file that could not be written in full, an option of the
+  // recording the replay did not take. One line each.
   std::string message;
   // Printed on standard output once the terminal is given back, when a game
   // was won or lost: its final standings, in code page 437.
@@ -45,7 +42,7 @@ struct Session {
 // Opens what the options name; an error text when a file cannot be used.
 std::string OpenSession(const Options& options, Session& session);
 
-// Writes each line and flushes it; false when that failed.
-platform::LineSink LinesInto(std::FILE* file);
+// Writes each line to the file (check lines durably); false when that failed.
+platform::LineSink LinesInto(LineFile& file);
 
 }  // namespace app

@@ -1,14 +1,19 @@
 #include "app/tournament.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "app/file_checks.hpp"
+#include "app/line_file.hpp"
 #include "flow/cycle.hpp"
 #include "military/military.hpp"
 #include "platform/scripted.hpp"
@@ -61,45 +66,6 @@ void TypeSetUp(platform::ScriptedPlatform& platform, const TournamentGame& t) {
 // than its years can need is stuck, and its input then ends.
 constexpr long long kKeysPerYear = 1000;
 
-const char* const kStrategyNames[] = {"", "Defensive", "Regular", "Aggressive"};
-
-struct Tally {
-  long long entries = 0;
-  long long wins = 0;
-};
-
-// The 95 % Wilson score interval of a win rate, in per cent.
-std::pair<double, double> WilsonInterval(const Tally& t) {
-  if (t.entries == 0) return {0, 0};
-  const double n = static_cast<double>(t.entries);
-  const double p = static_cast<double>(t.wins) / n;
-  const double z = 1.96;
-  const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-  const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-  return {100 * std::max(0.0, centre - half), 100 * std::min(1.0, centre + half)};
-}
-
-void AppendRow(std::string& out, const std::string& label, const Tally& t) {
-  const auto [low, high] = WilsonInterval(t);
-  const double rate =
-      t.entries ? 100.0 * static_cast<double>(t.wins) / static_cast<double>(t.entries) : 0;
-  char line[128];
-  std::snprintf(line, sizeof line, "  %-12s %10lld %9lld %8.2f %%   %6.2f %% to %6.2f %%\n",
-                label.c_str(), t.entries, t.wins, rate, low, high);
-  out += line;
-}
-
-void AppendTable(std::string& out, const std::string& title, const std::string& column,
-                 const std::vector<std::pair<std::string, Tally>>& rows) {
-  out += "\n" + title + "\n";
-  char head[128];
-  std::snprintf(head, sizeof head, "  %-12s %10s %9s %10s   %s\n", column.c_str(), "countries",
-                "wins", "win rate", "95 % interval");
-  out += head;
-  for (const auto& [label, tally] : rows)
-    if (tally.entries > 0) AppendRow(out, label, tally);
-}
-
 }  // namespace
 
 TournamentGame DrawTournamentGame(const TournamentOptions& options, long long index) {
@@ -122,14 +88,16 @@ TournamentGame DrawTournamentGame(const TournamentOptions& options, long long in
   return t;
 }
 
-void PlayTournamentGame(TournamentGame& t, int maxYears) {
+bool PlayTournamentGame(TournamentGame& t, int maxYears, const std::atomic<bool>* stop) {
   platform::ScriptedPlatform platform;
   TypeSetUp(platform, t);
   long long keys = 0;
+  bool givenUp = false;
   const long long keyLimit = kKeysPerYear * (maxYears + 1);
-  platform.autoResponder = [&keys,
-                            keyLimit](const platform::Frame&) -> std::optional<platform::Key> {
-    if (++keys > keyLimit) return std::nullopt;
+  platform.autoResponder = [&keys, &givenUp, keyLimit,
+                            stop](const platform::Frame&) -> std::optional<platform::Key> {
+    if (stop != nullptr && *stop) givenUp = true;
+    if (givenUp || ++keys > keyLimit) return std::nullopt;
     return platform::Key{platform::kEnter, 0};
   };
   game::Game g(platform);
@@ -148,137 +116,148 @@ void PlayTournamentGame(TournamentGame& t, int maxYears) {
   t.surrendered = departures.surrendered;
   if (t.finished && military::CountActiveCountries(g) == 1)
     t.winner = military::LastActiveCountry(g);
+  return !givenUp;
 }
 
-std::vector<TournamentGame> PlayTournament(const TournamentOptions& options, std::ostream* progress,
-                                           bool liveProgress) {
-  std::vector<TournamentGame> games(static_cast<size_t>(std::max(0LL, options.games)));
-  const long long total = static_cast<long long>(games.size());
+TournamentRun PlayTournament(const TournamentOptions& options, const FinishedGame& finished,
+                             std::ostream* progress, bool liveProgress,
+                             const std::atomic<bool>* stop) {
+  const long long total = std::max(0LL, options.games);
   unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                                    : std::max(1U, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<long long>(jobs, std::max(1LL, total)));
-  std::atomic<long long> next{0};
-  std::atomic<long long> done{0};
+  // Games finished ahead of an earlier one wait here for it, so that they
+  // are passed on in order; workers that get too far ahead wait too, which
+  // bounds what is held whatever the number of games.
+  const long long ahead = 64LL * jobs;
   std::mutex mutex;
-  std::condition_variable allDone;
+  std::condition_variable changed;
+  std::map<long long, TournamentGame> waiting;
+  long long next = 0;      // the next game to play
+  long long passedOn = 0;  // every game before it has been passed on
+  long long done = 0;      // games finished
+  bool stopping = false;
+  TournamentRun run;
+  auto passOn = [&](const TournamentGame& t) {
+    run.totals.Add(t);
+    if (finished) finished(t);
+  };
   auto work = [&] {
-    for (long long i; (i = next++) < total;) {
-      TournamentGame& t = games[static_cast<size_t>(i)];
-      t = DrawTournamentGame(options, i);
-      PlayTournamentGame(t, options.maxYears);
-      if (++done == total) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        allDone.notify_all();
+    for (;;) {
+      long long i = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stopping || next >= total || next - passedOn < ahead; });
+        if (stopping || next >= total) return;
+        i = next++;
       }
+      TournamentGame t = DrawTournamentGame(options, i);
+      const bool played = PlayTournamentGame(t, options.maxYears, stop);
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!played) return;
+      ++done;
+      waiting.emplace(i, t);
+      for (auto first = waiting.begin(); first != waiting.end() && first->first == passedOn;
+           first = waiting.erase(first), ++passedOn)
+        passOn(first->second);
+      changed.notify_all();
     }
   };
   std::vector<std::thread> workers;
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(work);
   {
     std::unique_lock<std::mutex> lock(mutex);
-    while (!allDone.wait_for(lock, std::chrono::milliseconds(500), [&] { return done == total; })) {
-      if (progress && liveProgress)
+    // Woken by the workers, and every tenth of a second to look for a Ctrl+C.
+    auto last = std::chrono::steady_clock::now();
+    while (done < total && !stopping) {
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      if (stop != nullptr && *stop) {
+        stopping = true;
+        changed.notify_all();
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (progress && liveProgress && now - last >= std::chrono::milliseconds(500)) {
         *progress << "\rgames played: " << done << " of " << total << std::flush;
+        last = now;
+      }
     }
   }
   for (std::thread& w : workers) w.join();
-  if (progress) *progress << "\rgames played: " << total << " of " << total << "\n";
-  return games;
+  // Stopped: the games finished after one still in play go on too, in order.
+  for (const auto& [index, t] : waiting) passOn(t);
+  run.stopped = done < total;
+  if (progress)
+    *progress << "\rgames played: " << done << " of " << total << (run.stopped ? " (stopped)" : "")
+              << "\n"
+              << std::flush;
+  return run;
 }
 
-std::string TournamentTable(const TournamentOptions& options,
-                            const std::vector<TournamentGame>& games) {
-  std::array<Tally, 4> byStrategy{};
-  std::array<Tally, kTournamentMaxCountries + 1> byPlace{};
-  std::array<Tally, kTournamentMaxCountries + 1> byCount{};
-  long long years = 0;
-  long long unfinished = 0;
-  long long withoutWinner = 0;
-  long long destroyed = 0;
-  long long surrendered = 0;
-  const TournamentGame* longest = nullptr;
-  for (const TournamentGame& t : games) {
-    for (int row = 1; row <= t.countries; ++row) {
-      const auto r = static_cast<size_t>(row);
-      const long long won = t.winner == row ? 1 : 0;
-      for (Tally* tally : {&byStrategy[static_cast<size_t>(std::clamp(t.strategy[r], 1, 3))],
-                           &byPlace[r], &byCount[static_cast<size_t>(t.countries)]}) {
-        ++tally->entries;
-        tally->wins += won;
-      }
-    }
-    years += t.years;
-    if (!t.finished) ++unfinished;
-    if (t.finished && t.winner == 0) ++withoutWinner;
-    destroyed += t.destroyed;
-    surrendered += t.surrendered;
-    if (!longest || t.years > longest->years) longest = &t;
-  }
-  std::string out;
-  char line[160];
-  std::snprintf(line, sizeof line, "Tournament of %zu all-computer games, seed %u, %s countries\n",
-                games.size(), options.seed,
-                options.countries ? std::to_string(*options.countries).c_str() : "2 to 9");
-  out += line;
-  std::vector<std::pair<std::string, Tally>> rows;
-  for (int s = 1; s <= 3; ++s)
-    rows.emplace_back(kStrategyNames[s], byStrategy[static_cast<size_t>(s)]);
-  AppendTable(out, "Wins by starting strategy", "strategy", rows);
-  rows.clear();
-  for (int p = 1; p <= kTournamentMaxCountries; ++p)
-    rows.emplace_back("country " + std::to_string(p), byPlace[static_cast<size_t>(p)]);
-  AppendTable(out, "Wins by place in the set-up (country number)", "place", rows);
-  rows.clear();
-  for (int n = 2; n <= kTournamentMaxCountries; ++n)
-    rows.emplace_back(std::to_string(n) + " in game", byCount[static_cast<size_t>(n)]);
-  AppendTable(out, "Wins by country count", "game size", rows);
-  out += "\n";
-  if (!games.empty()) {
-    std::snprintf(line, sizeof line,
-                  "Game length: %.1f years on average, longest %d years (game %lld)\n",
-                  static_cast<double>(years) / static_cast<double>(games.size()), longest->years,
-                  longest->index + 1);
-    out += line;
-  }
-  std::snprintf(line, sizeof line,
-                "Countries destroyed: %lld, surrendered: %lld\n"
-                "Games with every country gone: %lld; still running after %d years: %lld\n",
-                destroyed, surrendered, withoutWinner, options.maxYears, unfinished);
-  out += line;
-  return out;
+namespace {
+
+// Set by Ctrl+C during a tournament; a second Ctrl+C ends the program at once.
+std::atomic<bool> interrupted{false};
+
+extern "C" void NoteInterrupt(int) {
+  interrupted = true;
 }
 
-std::string TournamentCsv(const std::vector<TournamentGame>& games) {
-  std::string out =
-      "game,seed,countries,strategies,winner,winner_strategy,years,finished,destroyed,"
-      "surrendered\n";
-  for (const TournamentGame& t : games) {
-    std::string strategies;
-    for (int row = 1; row <= t.countries; ++row)
-      strategies += std::to_string(t.strategy[static_cast<size_t>(row)]);
-    out += std::to_string(t.index + 1) + "," + std::to_string(t.seed) + "," +
-           std::to_string(t.countries) + "," + strategies + "," + std::to_string(t.winner) + "," +
-           (t.winner ? std::to_string(t.strategy[static_cast<size_t>(t.winner)]) : "") + "," +
-           std::to_string(t.years) + "," + (t.finished ? "1" : "0") + "," +
-           std::to_string(t.destroyed) + "," + std::to_string(t.surrendered) + "\n";
+// Ctrl+C stops the tournament while this lives.
+class InterruptStops {
+ public:
+  InterruptStops() {
+    interrupted = false;
+    // A tournament started with Ctrl+C ignored (in the background of a
+    // script, under nohup) keeps ignoring it, as the one who started it asked.
+    sigaction(SIGINT, nullptr, &previous_);
+    if (previous_.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
   }
-  return out;
-}
+  ~InterruptStops() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptStops(const InterruptStops&) = delete;
+  InterruptStops& operator=(const InterruptStops&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+}  // namespace
 
 int RunTournament(const TournamentOptions& options, std::ostream& out, std::ostream& progress,
                   bool progressIsTerminal) {
-  const std::vector<TournamentGame> games = PlayTournament(options, &progress, progressIsTerminal);
-  out << TournamentTable(options, games) << std::flush;
+  // The CSV file is made before the first game, and never over another file.
+  std::unique_ptr<LineFile> csv;
   if (options.csv) {
-    std::ofstream file(*options.csv, std::ios::binary | std::ios::trunc);
-    file << TournamentCsv(games);
-    file.close();
-    if (!file) {
-      progress << "imperial-helm: cannot write " << *options.csv << "\n";
-      return 1;
+    const int fd = CreateNewFile(*options.csv);
+    if (fd < 0) {
+      progress << "imperial-helm: "
+               << (errno == EEXIST
+                       ? "'" + *options.csv + "' exists already; --csv never replaces a file"
+                       : "cannot create '" + *options.csv + "': " + std::strerror(errno))
+               << "\n";
+      return 2;
     }
+    csv = std::make_unique<LineFile>(fd);
+    csv->Write(TournamentCsvHeader());
   }
-  return 0;
+  const InterruptStops interrupts;
+  const TournamentRun run = PlayTournament(
+      options,
+      [&csv](const TournamentGame& t) {
+        if (csv) csv->Write(TournamentCsvRow(t));
+      },
+      &progress, progressIsTerminal, &interrupted);
+  out << TournamentTable(options, run.totals, run.stopped) << std::flush;
+  if (csv && csv->failed()) {
+    progress << "imperial-helm: '" << *options.csv
+             << "' could not be written in full: it holds the rows of the games before\n";
+    return 1;
+  }
+  return run.stopped ? kTournamentStopped : 0;
 }
 
 }  // namespace app

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,21 +43,64 @@ struct TournamentGame {
   int surrendered = 0;
 };
 
+// A win count: countries that took part, and how many of them won.
+struct Tally {
+  long long entries = 0;
+  long long wins = 0;
+};
+
+// The running totals the table is made of: the same whatever the order the
+// games are added in, and no larger for a million games than for one.
+struct TournamentTotals {
+  void Add(const TournamentGame& game);
+  long long games = 0;
+  std::array<Tally, 4> byStrategy{};                         // 1 to 3
+  std::array<Tally, kTournamentMaxCountries + 1> byPlace{};  // 1 to 9
+  std::array<Tally, kTournamentMaxCountries + 1> byCount{};  // 2 to 9
+  long long years = 0;
+  long long unfinished = 0;
+  long long withoutWinner = 0;
+  long long destroyed = 0;
+  long long surrendered = 0;
+  int longestYears = -1;        // of the longest game, the first of them
+  long long longestIndex = -1;  // which game that was
+};
+
+struct TournamentRun {
+  TournamentTotals totals;
+  bool stopped = false;  // interrupted: the totals hold the games finished before
+};
+
 // The set-up of game `index`, drawn from the tournament seed alone.
 TournamentGame DrawTournamentGame(const TournamentOptions& options, long long index);
-// Plays the game the set-up describes and fills in its outcome.
-void PlayTournamentGame(TournamentGame& game, int maxYears);
-// Plays every game on the workers. Progress goes to `progress` when given:
-// a line rewritten twice a second when it is live (a terminal), else only the
-// closing count.
-std::vector<TournamentGame> PlayTournament(const TournamentOptions& options, std::ostream* progress,
-                                           bool liveProgress = false);
+// Plays the game the set-up describes and fills in its outcome; false when
+// it was given up because stop was set (the outcome is then no game's).
+bool PlayTournamentGame(TournamentGame& game, int maxYears,
+                        const std::atomic<bool>* stop = nullptr);
 
-std::string TournamentTable(const TournamentOptions& options,
-                            const std::vector<TournamentGame>& games);
-std::string TournamentCsv(const std::vector<TournamentGame>& games);
+// Each game as it finishes, in the order of the games.
+using FinishedGame = std::function<void(const TournamentGame&)>;
 
-// The whole mode: plays, prints the table, writes the CSV; the exit status.
+// Plays every game on the workers, until stop is set (a Ctrl+C): the games
+// in play then are given up, and those finished are passed on, in order.
+// Progress goes to `progress` when given: a line rewritten twice a second
+// when it is live (a terminal), and the closing count.
+TournamentRun PlayTournament(const TournamentOptions& options, const FinishedGame& finished,
+                             std::ostream* progress, bool liveProgress = false,
+                             const std::atomic<bool>* stop = nullptr);
+
+// partial: the tournament was stopped before its last game.
+std::string TournamentTable(const TournamentOptions& options, const TournamentTotals& totals,
+                            bool partial = false);
+std::string TournamentCsvHeader();
+std::string TournamentCsvRow(const TournamentGame& game);
+
+// The exit status of a tournament stopped with Ctrl+C.
+inline constexpr int kTournamentStopped = 130;
+
+// The whole mode: checks the CSV file, plays, writes each game's row as it
+// finishes, prints the table; the exit status (2: the CSV file cannot be
+// created; 1: it could not be written in full).
 int RunTournament(const TournamentOptions& options, std::ostream& out, std::ostream& progress,
                   bool progressIsTerminal);
 

@@ -72,8 +72,9 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-void History::Begin(const game::Game& game) {
+void History::Begin(const game::Game& game, GameSeed seed) {
   years_.clear();
+  seed_ = seed;
   countryCount_ = game::CountryCountOf(game);
   names_ = game.CountryNames;
   Add(game);
@@ -88,15 +89,16 @@ double FigureOf(const CountryYear& country, Figure figure) {
 }
 
 std::string CsvHeader() {
-  return "year,country,name,in_game,land,population,gnp_per_capita,treasury,army_units,soldiers,"
-         "credit_rating\n";
+  return "seed,seed_drawn,year,country,name,in_game,land,population,gnp_per_capita,treasury,"
+         "army_units,soldiers,credit_rating\n";
 }
 
 std::string CsvRows(const History& history, const YearFigures& year) {
   std::string rows;
   for (int row = 1; row <= history.countryCount(); ++row) {
     const CountryYear& c = year.countries[static_cast<size_t>(row)];
-    rows += std::to_string(year.year) + "," + std::to_string(row) + "," +
+    rows += std::to_string(history.seed().seed) + "," + (history.seed().drawn ? "1" : "0") + "," +
+            std::to_string(year.year) + "," + std::to_string(row) + "," +
             Quoted(history.name(row)) + "," + (c.inGame ? "1" : "0");
     for (double figure : c.figures) rows += "," + Decimal(figure);
     rows += "\n";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,26 +27,37 @@ struct YearFigures {
   std::array<CountryYear, game::kRows> countries{};  // rows 1 to the country count
 };
 
+// The seed a game was started from, so that the games in one history file
+// can be told apart: drawn from the time of day, or given (--seed, a replay
+// of a game that was given one).
+struct GameSeed {
+  uint32_t seed = 0;
+  bool drawn = false;
+};
+
 class History {
  public:
   // Forgets everything and notes the game as it begins.
-  void Begin(const game::Game& game);
+  void Begin(const game::Game& game, GameSeed seed = {});
   // Notes the game as a year has closed.
   void Add(const game::Game& game);
 
   const std::vector<YearFigures>& years() const { return years_; }
   int countryCount() const { return countryCount_; }
+  GameSeed seed() const { return seed_; }
   const std::string& name(int row) const { return names_[static_cast<size_t>(row)]; }
 
  private:
   std::vector<YearFigures> years_;
   int countryCount_ = 0;
+  GameSeed seed_;
   std::array<std::string, game::kRows> names_{};
 };
 
 double FigureOf(const CountryYear& country, Figure figure);
 
-// The history as CSV: a header row, then one row per country for a year.
+// The history as CSV: a header row, then one row per country for a year,
+// each beginning with the game's seed.
 std::string CsvHeader();
 std::string CsvRows(const History& history, const YearFigures& year);
 

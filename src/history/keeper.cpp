@@ -14,9 +14,9 @@ void HistoryKeeper::Pass(const YearFigures& year) {
   csv_(CsvRows(history_, year));
 }
 
-void HistoryKeeper::Begin(const game::Game& game) {
+void HistoryKeeper::Begin(const game::Game& game, GameSeed seed) {
   gameOver_ = false;
-  history_.Begin(game);
+  history_.Begin(game, seed);
   Pass(history_.years().back());
 }
 

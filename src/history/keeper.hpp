@@ -18,7 +18,7 @@ class HistoryKeeper : public game::YearObserver {
   explicit HistoryKeeper(std::function<void(std::string_view)> csv = {}, bool csvHasHeader = false);
 
   // The game begins (new or restored): the history starts again from it.
-  void Begin(const game::Game& game);
+  void Begin(const game::Game& game, GameSeed seed = {});
   void YearClosed(const game::Game& game, const game::YearEvents& events) override;
   bool EndOfYearKey(game::Game& game, platform::Key key) override;
   void GameEnded(game::Game& game, const game::YearEvents& lastYear) override;

@@ -1,11 +1,13 @@
 #include "persistence/saved_game_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace persistence {
 
@@ -34,17 +36,38 @@ bool ReadAll(int fd, std::size_t limit, std::string& text) {
   }
 }
 
-std::string DirectoryOf(const char* path) {
-  const std::string whole(path);
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz012345";
+constexpr std::size_t kTemporaryLetterCount = 10;
+constexpr const char* kTemporaryMark = ".tmp-";
+
+std::string DirectoryOf(const std::string& whole) {
   const std::size_t slash = whole.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return whole.substr(0, slash);
 }
 
+std::string BaseNameOf(const std::string& whole) {
+  const std::size_t slash = whole.rfind('/');
+  return slash == std::string::npos ? whole : whole.substr(slash + 1);
+}
+
+// A name the temporary files of base have: base, the mark and ten letters
+// drawn from the alphabet TemporaryNameFor uses.
+bool IsTemporaryNameOf(std::string_view name, std::string_view base) {
+  const std::string_view mark = kTemporaryMark;
+  if (name.size() != base.size() + mark.size() + kTemporaryLetterCount) return false;
+  if (name.substr(0, base.size()) != base || name.substr(base.size(), mark.size()) != mark)
+    return false;
+  const std::string_view letters = kTemporaryLetters;
+  for (char c : name.substr(base.size() + mark.size()))
+    if (letters.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
 // Makes the rename itself durable; a failure here cannot be undone, so it is
 // not reported.
-void SyncDirectoryOf(const char* path) {
+void SyncDirectoryOf(const std::string& path) {
   const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -100,21 +123,63 @@ std::uint64_t SystemRandomBits() {
 }
 
 std::string TemporaryNameFor(const char* path, std::uint64_t bits) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz012345";
-  std::string name = std::string(path) + ".tmp-";
-  for (int i = 0; i < 10; ++i, bits >>= 5) name += kLetters[bits & 31];
+  std::string name = std::string(path) + kTemporaryMark;
+  for (std::size_t i = 0; i < kTemporaryLetterCount; ++i, bits >>= 5)
+    name += kTemporaryLetters[bits & 31];
   return name;
 }
 
+std::string LinkTarget(const std::string& path) {
+  // As many links as the kernel follows; a longer chain fails where it is used.
+  constexpr int kMostLinks = 40;
+  std::string target = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    char text[4096];
+    const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return target;
+    const std::string next(text, static_cast<std::size_t>(length));
+    // A relative link is read from the folder the link is in.
+    target = next[0] == '/' || target.find('/') == std::string::npos
+                 ? next
+                 : DirectoryOf(target) + "/" + next;
+  }
+  return target;
+}
+
+int RemoveStaleTemporaries(const char* path, long long now) {
+  const std::string base = BaseNameOf(path);
+  const std::string folder = DirectoryOf(path);
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!IsTemporaryNameOf(entry->d_name, base)) continue;
+    // Never through a link, never a folder: only what a save leaves behind.
+    const std::string name = folder + "/" + entry->d_name;
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<long long>(status.st_mtime) > now - kStaleTemporaryAge)
+      continue;
+    if (::unlink(name.c_str()) == 0) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
+}
+
 bool ReplaceFile(const char* path, std::string_view text, const RandomBits& random) {
+  const std::string target = LinkTarget(path);
+  // Before the new file is written, so that their space is free for it.
+  RemoveStaleTemporaries(target.c_str(), static_cast<long long>(std::time(nullptr)));
   std::string temporary;
-  const int fd = CreateTemporary(path, random, temporary);
+  const int fd = CreateTemporary(target.c_str(), random, temporary);
   if (fd < 0) return false;
-  if (!WriteAndClose(fd, text) || ::rename(temporary.c_str(), path) != 0) {
+  if (!WriteAndClose(fd, text) || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
-  SyncDirectoryOf(path);
+  SyncDirectoryOf(target.c_str());
   return true;
 }
 

@@ -30,10 +30,27 @@ std::uint64_t SystemRandomBits();
 // by a save that was killed, another game saving) is never written through:
 // another random name is tried. On any failure path stays as it was, the
 // temporary file is removed and the result is false.
+//
+// When path is a symbolic link (a player who keeps the saved game in a
+// synced folder), the file it leads to is the one replaced, beside it, and
+// the link stays; a link whose target's folder is missing fails the save.
+// Temporary files of this name left by saves that were killed (older than
+// kStaleTemporaryAge) are removed from the target's folder first.
 bool ReplaceFile(const char* path, std::string_view text,
                  const RandomBits& random = SystemRandomBits);
 
 // The temporary name beside path that the random number stands for.
 std::string TemporaryNameFor(const char* path, std::uint64_t bits);
+
+// The file that writing to path reaches: path itself, or where its chain of
+// symbolic links ends (the end may not exist yet).
+std::string LinkTarget(const std::string& path);
+
+// A temporary file younger than this may belong to a save in progress.
+inline constexpr long kStaleTemporaryAge = 60;  // seconds
+
+// Removes the temporary files of path's pattern that are regular files not
+// changed for kStaleTemporaryAge seconds before now; how many went.
+int RemoveStaleTemporaries(const char* path, long long now);
 
 }  // namespace persistence

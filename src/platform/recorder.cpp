@@ -22,11 +22,14 @@ Record OfKind(RecordKind kind) {
 RecordingPlatform::RecordingPlatform(Platform& inner, const RecordingHeader& header, LineSink sink,
                                      Clock clock)
     : inner_(inner), sink_(std::move(sink)), clock_(std::move(clock)), lastInput_(clock_()) {
-  failed_ = !sink_(lines_.Header(header));
+  failed_ = !sink_(lines_.Header(header), true);
 }
 
-void RecordingPlatform::Write(const Record& record) {
-  if (!sink_(lines_.Line(record))) failed_ = true;
+void RecordingPlatform::Write(const Record& record, bool durable) {
+  // A line written after a lost one would be a gap in the chain, and the
+  // whole recording would be refused; it ends at the last line written.
+  if (failed_) return;
+  if (!sink_(lines_.Line(record), durable)) failed_ = true;
 }
 
 void RecordingPlatform::WriteInput(Record record) {
@@ -80,7 +83,7 @@ bool RecordingPlatform::RecordingPrinter::Ready() {
 void RecordingPlatform::Check(RecordKind kind, const CheckPoint& point) {
   Record record = OfKind(kind);
   record.point = point;
-  Write(record);
+  Write(record, true);
 }
 
 }  // namespace platform

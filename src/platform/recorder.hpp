@@ -12,9 +12,11 @@
 
 namespace platform {
 
-// Takes one finished line (with its end of line) and makes it durable;
-// false when it could not be written.
-using LineSink = std::function<bool(std::string_view line)>;
+// Takes one finished line (with its end of line) and writes it, so that a
+// crash of the program cannot lose it; durable (the check lines): so that a
+// power cut cannot either. False when it could not be written: the recorder
+// then writes nothing more, and what it wrote stays a recording that replays.
+using LineSink = std::function<bool(std::string_view line, bool durable)>;
 // The time keys are stamped with.
 using Clock = std::function<Millis()>;
 
@@ -36,7 +38,7 @@ class RecordingPlatform : public Platform {
 
   // A check: the start of a game, a year's close or the program's end.
   void Check(RecordKind kind, const CheckPoint& point);
-  // True once a line could not be written.
+  // True once a line could not be written; nothing is written after it.
   bool failed() const { return failed_; }
 
  private:
@@ -51,7 +53,7 @@ class RecordingPlatform : public Platform {
     RecordingPlatform& owner_;
   };
 
-  void Write(const Record& record);
+  void Write(const Record& record, bool durable = false);
   // A key or an interrupt: stamped with the time since the previous one.
   void WriteInput(Record record);
 

@@ -90,5 +90,55 @@ if [ -w /dev/full ]; then
   done
 fi
 
+# The tournament's CSV file is checked before the first game (nothing on
+# standard output), and never replaces a file or writes through a link.
+dir=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$dir"' EXIT
+echo "my notes" >"$dir/notes.csv"
+ln -s notes.csv "$dir/link.csv"
+mkfifo "$dir/fifo"
+expect 2 "^imperial-helm: '.*notes.csv' exists already; --csv never replaces a file$" "" \
+  --tournament=2 --csv="$dir/notes.csv"
+expect 2 "exists already" "" --tournament=2 --csv="$dir/link.csv"
+expect 2 "exists already" "" --tournament=2 --csv="$dir/fifo"
+expect 2 "exists already" "" --tournament=2 --csv=/dev/full
+expect 2 "exists already" "" --tournament=2 --csv="$dir"
+expect 2 "^imperial-helm: cannot create '.*gone/x.csv': No such file or directory$" "" \
+  --tournament=2 --csv="$dir/gone/x.csv"
+checks=$((checks + 1))
+[ "$(cat "$dir/notes.csv")" = "my notes" ] || {
+  failures=$((failures + 1))
+  echo "FAILED: --csv changed an existing file"
+}
+# A full tournament writes its rows; one stopped with Ctrl+C prints the
+# table of the games finished so far, marked as partial, with their rows.
+expect 0 "games played: 3 of 3$" "^Tournament of 3 all-computer games" \
+  --tournament=3 --seed=5 --jobs=2 --csv="$dir/games.csv"
+checks=$((checks + 1))
+[ "$(wc -l <"$dir/games.csv")" -eq 4 ] || {
+  failures=$((failures + 1))
+  echo "FAILED: --csv holds $(wc -l <"$dir/games.csv") lines, not 4"
+}
+checks=$((checks + 1))
+# With job control, as from an interactive shell: a background job of a
+# script would otherwise start with Ctrl+C ignored.
+set -m
+"$game" --tournament=100000 --seed=5 --jobs=2 --csv="$dir/stopped.csv" </dev/null >"$out" 2>"$err" &
+pid=$!
+set +m
+sleep 2
+kill -INT "$pid"
+wait "$pid"
+got=$?
+played=$(sed -n 's/.*partial table of the \([0-9]*\) of 100000 .*/\1/p' "$out")
+if [ "$got" -ne 130 ] || [ -z "$played" ] || [ "$(tail -c1 "$err" | od -An -c | tr -d ' ')" != '\n' ] ||
+  ! grep -q "games played: $played of 100000 (stopped)$" "$err" ||
+  [ "$(wc -l <"$dir/stopped.csv")" -ne $((played + 1)) ]; then
+  failures=$((failures + 1))
+  echo "FAILED: Ctrl+C during a tournament: exit $got, $played games in the table," \
+    "$(wc -l <"$dir/stopped.csv") lines in the CSV"
+  sed 's/^/  stderr: /' "$err" | tail -c 300
+fi
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

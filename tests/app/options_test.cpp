@@ -95,10 +95,28 @@ TEST(Options, RefusesWhatItCannotUseAndNamesIt) {
                 "--strategies names 2 countries"},
            Case{{"--countries=3"}, "go with --tournament"},
            Case{{"--csv=games.csv"}, "go with --tournament"},
+           // Waits a clock cannot count, or that spin a core.
+           Case{{"--replay=a.rec", "--speed=1e-300"}, "bad value for --speed: '1e-300'"},
+           Case{{"--replay=a.rec", "--speed=4.9e-324"}, "bad value for --speed"},
+           Case{{"--replay=a.rec", "--speed=0.009"}, "(0, or a number from 0.01 to 1000)"},
+           Case{{"--replay=a.rec", "--speed=1000.5"}, "bad value for --speed"},
+           Case{{"--replay=a.rec", "--speed=-0.5"}, "bad value for --speed"},
+           Case{{"--replay=a.rec", "--speed=nan"}, "bad value for --speed"},
+           // Options a tournament would ignore without a word.
+           Case{{"--tournament=5", "--save=x.dat"}, "--save, --printer and --charset do not go"},
+           Case{{"--tournament=5", "--printer=lp"}, "do not go with --tournament"},
+           Case{{"--charset=auto", "--tournament=5"}, "do not go with --tournament"},
        }) {
     const app::ParsedOptions parsed = ParseOptions(c.args);
     EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(Options, TakesEverySpeedAReplayCanWaitFor) {
+  for (const char* speed : {"0", "0.01", "0.125", "1", "1000"}) {
+    const app::ParsedOptions parsed = ParseOptions({"--replay=a.rec", "--speed", speed});
+    EXPECT_EQ(parsed.error, "") << speed;
   }
 }
 

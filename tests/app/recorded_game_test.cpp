@@ -344,58 +344,22 @@ TEST_F(RecordedGames, AReplayThatRunsOutHandsTheGameToThePlayer) {
   EXPECT_EQ(second.message, "");
 }
 
-TEST(RecordingFiles, AnExistingFileIsNeverReplaced) {
-  TemporaryDirectory directory;
-  WriteFile(kRecording, "my notes\n");
-  app::Options options;
-  options.record = kRecording;
-  app::Session session;
-  EXPECT_EQ(app::OpenSession(options, session),
-            "'game.rec' exists already; --record never replaces a file");
-  EXPECT_EQ(ReadFile(kRecording), "my notes\n");
-}
-
-TEST(RecordingFiles, ABadReplayOrHistoryFileIsRefusedAndLeavesNothingBehind) {
-  TemporaryDirectory directory;
-  WriteFile("notes.rec", "my notes\n");
-  std::filesystem::create_directory("folder");
-  struct Case {
-    app::Options options;
-    const char* error;
-  };
-  app::Options notARecording;
-  notARecording.replay = "notes.rec";
-  notARecording.record = "new.rec";
-  app::Options missing;
-  missing.replay = "missing.rec";
-  app::Options folderHistory;
-  folderHistory.record = "new.rec";
-  folderHistory.history = "folder";
-  for (const Case& c : {Case{notARecording, "cannot replay 'notes.rec': it is not a recorded game"},
-                        Case{missing,
-                             "cannot read the recording 'missing.rec': No such file or "
-                             "directory"},
-                        Case{folderHistory,
-                             "cannot open the history file 'folder': Is a "
-                             "directory"}}) {
-    app::Session session;
-    EXPECT_EQ(app::OpenSession(c.options, session), c.error);
-    EXPECT_FALSE(std::filesystem::exists("new.rec")) << c.error;
-  }
-}
-
-TEST(RecordingFiles, ARecordingOfAnotherVersionIsRefused) {
-  TemporaryDirectory directory;
-  platform::Recording recording;
-  recording.header.program = "0.9.0";
-  WriteFile(kRecording, Written(recording));
-  app::Options options;
-  options.replay = kRecording;
-  app::Session session;
-  EXPECT_EQ(app::OpenSession(options, session),
-            std::string("cannot replay 'game.rec': it was recorded by version 0.9.0 of the game; "
-                        "this is version ") +
-                IH_VERSION);
+// A recording is a file anyone can edit and seal again: the files it names
+// are never written. The replay saves where the player's own --save says (or
+// in the game's own file), and says which file the recording named.
+TEST_F(RecordedGames, AReplayNeverSavesWhereTheRecordingSays) {
+  std::filesystem::create_directory("victim");
+  WriteFile("victim/precious.txt", "precious");
+  WriteFile(kRecording, Changed(recorded.text, [](platform::Recording& r) {
+              r.header.options.emplace_back("save", "victim/precious.txt");
+            }));
+  const Replayed replay = Replay(0);
+  EXPECT_EQ(replay.status, 0);
+  EXPECT_EQ(ReadFile("victim/precious.txt"), "precious");
+  EXPECT_EQ(ReadFile(persistence::kSavedGameFile), recorded.saved);
+  EXPECT_EQ(replay.message,
+            "the recording was made with --save 'victim/precious.txt', which a replay never takes "
+            "from a recording; give --save for that file");
 }
 
 }  // namespace

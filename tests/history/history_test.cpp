@@ -66,17 +66,17 @@ TEST_F(HistoryTest, CsvRowsHoldPlainDecimalsAndQuotedNames) {
   t.Cell(1, Population) = 1e20;
   t.Cell(1, Soldiers) = 0;
   t.Cell(3, Eliminated) = 1;
-  h.Begin(t.game);
+  h.Begin(t.game, {4294967295u, true});
   EXPECT_EQ(history::CsvHeader(),
-            "year,country,name,in_game,land,population,gnp_per_capita,treasury,army_units,"
-            "soldiers,credit_rating\n");
+            "seed,seed_drawn,year,country,name,in_game,land,population,gnp_per_capita,treasury,"
+            "army_units,soldiers,credit_rating\n");
   const std::string rows = history::CsvRows(h, h.years()[0]);
   const std::string gnp = std::to_string(static_cast<long long>(t.Cell(1, GnpPerCapita)));
   EXPECT_EQ(rows.substr(0, rows.find('\n')),
-            "0,1,\"Alpha\",1,10000,100000000000000000000," + gnp + ",0.1," +
+            "4294967295,1,0,1,\"Alpha\",1,10000,100000000000000000000," + gnp + ",0.1," +
                 std::to_string(static_cast<long long>(t.Cell(1, ArmyUnits))) + ",0,100");
-  EXPECT_NE(rows.find("\n0,2,\"Bra\"\"vo, B\",1,"), std::string::npos);
-  EXPECT_NE(rows.find("\n0,3,\"Charlie\",0,"), std::string::npos);
+  EXPECT_NE(rows.find("\n4294967295,1,0,2,\"Bra\"\"vo, B\",1,"), std::string::npos);
+  EXPECT_NE(rows.find("\n4294967295,1,0,3,\"Charlie\",0,"), std::string::npos);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3);
 }
 
@@ -84,20 +84,21 @@ TEST_F(HistoryTest, TheKeeperWritesTheHeaderOnceAndARestoredGameBeginsAtItsYear)
   std::string csv;
   history::HistoryKeeper keeper([&csv](std::string_view text) { csv += text; });
   t.game.state.Year = 6;
-  keeper.Begin(t.game);
+  keeper.Begin(t.game, {7, false});
   ++t.game.state.Year;
   keeper.YearClosed(t.game, {});
   EXPECT_EQ(csv.rfind(history::CsvHeader(), 0), 0u);
-  EXPECT_EQ(csv.find("year,", 1), std::string::npos);
+  EXPECT_EQ(csv.find("seed,", 1), std::string::npos);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 3);
-  EXPECT_NE(csv.find("\n6,1,"), std::string::npos);
-  EXPECT_NE(csv.find("\n7,3,"), std::string::npos);
+  EXPECT_NE(csv.find("\n7,0,6,1,"), std::string::npos);
+  EXPECT_NE(csv.find("\n7,0,7,3,"), std::string::npos);
   EXPECT_EQ(keeper.history().years().front().year, 6);
 
   std::string more;
   history::HistoryKeeper appending([&more](std::string_view text) { more += text; }, true);
-  appending.Begin(t.game);
-  EXPECT_EQ(more.rfind("7,1,", 0), 0u);
+  // Another game in the same file: its rows tell it apart.
+  appending.Begin(t.game, {12345, true});
+  EXPECT_EQ(more.rfind("12345,1,7,1,", 0), 0u);
 }
 
 // A game that ends before its year closes (a winner in the elimination
@@ -118,7 +119,7 @@ TEST_F(HistoryTest, AGameEndedBeforeItsYearClosedEndsTheHistoryWithItsLastFigure
   EXPECT_EQ(last.year, 2);
   EXPECT_EQ(FigureOf(last.countries[1], Figure::kLand), 30000);
   EXPECT_FALSE(last.countries[2].inGame);
-  EXPECT_NE(csv.find("\n2,1,\"Alpha\",1,30000,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n0,0,2,1,\"Alpha\",1,30000,"), std::string::npos) << csv;
 
   keeper.GameEnded(t.game, {});
   EXPECT_EQ(keeper.history().years().size(), 3u);

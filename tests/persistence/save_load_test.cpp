@@ -1,5 +1,6 @@
 // SaveGame and LoadGame against the file system: the file written, a save
 // that fails without harming the previous one, and the load dialogue.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -140,6 +143,95 @@ TEST_F(SaveGameTest, LeftoverTemporaryFilesNeverBlockASave) {
   std::sort(leftovers.begin(), leftovers.end());
   EXPECT_EQ(left, leftovers);
 }
+
+// A player who keeps the saved game elsewhere (a synced folder) links to it:
+// a save replaces the file the link leads to, beside it, and the link stays.
+TEST_F(SaveGameTest, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+  fs::create_directories("synced/deeper");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"a relative link", [] { fs::create_symlink("synced/IHGAME.DAT", kSavedGameFile); },
+       "synced/IHGAME.DAT"},
+      {"a link to a link, read from its own folder",
+       [] {
+         fs::create_symlink("deeper/game.dat", "synced/link.dat");
+         fs::create_symlink("synced/link.dat", kSavedGameFile);
+       },
+       "synced/deeper/game.dat"},
+      {"an absolute link",
+       [] { fs::create_symlink(fs::absolute("synced/abs.dat"), kSavedGameFile); },
+       "synced/abs.dat"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const fs::path link = fs::read_symlink(kSavedGameFile);
+    for (const char* previous : {"", "the previous game"}) {
+      if (*previous != '\0') WriteFile(c.target, previous);
+      EXPECT_TRUE(persistence::SaveGame(t.game)) << c.what;
+      EXPECT_TRUE(fs::is_symlink(kSavedGameFile)) << c.what;
+      EXPECT_EQ(fs::read_symlink(kSavedGameFile), link) << c.what;
+      EXPECT_EQ(ReadFile(c.target), persistence::SavedGameText(t.game)) << c.what;
+    }
+    for (const char* folder : {".", "synced", "synced/deeper"})
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+    fs::remove(kSavedGameFile);
+  }
+}
+
+TEST_F(SaveGameTest, ALinkIntoAMissingFolderGivesTheDiskErrorAndStays) {
+  fs::create_symlink("gone/IHGAME.DAT", kSavedGameFile);
+  EXPECT_FALSE(persistence::SaveGame(t.game));
+  EXPECT_TRUE(ScreenShowed(t.platform, "Disk Error. Save not completed."));
+  EXPECT_TRUE(fs::is_symlink(kSavedGameFile));
+  EXPECT_EQ(fs::read_symlink(kSavedGameFile), "gone/IHGAME.DAT");
+  EXPECT_FALSE(fs::exists("gone"));
+}
+
+// Saves killed before their rename leave their temporary files; a later save
+// removes those of its own name that nobody has touched for a minute, and
+// nothing else. (The web build's tests run on node's file system, whose
+// emscripten layer cannot set a time in the past.)
+#ifndef __EMSCRIPTEN__
+TEST_F(SaveGameTest, ASaveRemovesTheStaleTemporaryFilesOfKilledSaves) {
+  // On the system's clock, as the save reads it.
+  const auto age = [](const std::string& name, std::chrono::seconds seconds) {
+    const timespec then{static_cast<time_t>(std::time(nullptr) - seconds.count()), 0};
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+  };
+  const std::string stale = persistence::TemporaryNameFor(kSavedGameFile, 1);
+  const std::string staleToo = persistence::TemporaryNameFor(kSavedGameFile, 99999);
+  const std::string fresh = persistence::TemporaryNameFor(kSavedGameFile, 2);
+  const std::string staleFolder = persistence::TemporaryNameFor(kSavedGameFile, 3);
+  const std::string staleLink = persistence::TemporaryNameFor(kSavedGameFile, 4);
+  const std::string otherGame = persistence::TemporaryNameFor("OTHER.DAT", 1);
+  const std::string notOurPattern = std::string(kSavedGameFile) + ".tmp-12345";
+  for (const std::string& name :
+       {stale, staleToo, fresh, otherGame, notOurPattern, std::string("keep.txt")})
+    WriteFile(name, "half a game");
+  fs::create_directory(staleFolder);
+  fs::create_symlink("keep.txt", staleLink);
+  for (const std::string& name :
+       {stale, staleToo, otherGame, notOurPattern, staleFolder, std::string("keep.txt")})
+    age(name, std::chrono::seconds(persistence::kStaleTemporaryAge + 5));
+  age(fresh, std::chrono::seconds(persistence::kStaleTemporaryAge - 20));
+
+  EXPECT_TRUE(persistence::SaveGame(t.game));
+  EXPECT_EQ(ReadFile(kSavedGameFile), persistence::SavedGameText(t.game));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(staleToo));
+  for (const std::string& kept :
+       {fresh, otherGame, notOurPattern, staleFolder, std::string("keep.txt")})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(staleLink));
+  EXPECT_EQ(ReadFile("keep.txt"), "half a game");
+}
+#endif
 
 // Random numbers in a given order, the last repeated.
 persistence::RandomBits Draws(std::vector<std::uint64_t> draws) {
