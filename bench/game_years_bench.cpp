@@ -8,33 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "allocation_counter.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/scripted_games.hpp"
 
 namespace {
-
-// The allocations between the close of a game's first year and the close of
-// its last: the first year fills the buffers that later years reuse.
-class AllocationsPerYear : public game::YearObserver {
- public:
-  void YearClosed(const game::Game&, const game::YearEvents&) override { Close(); }
-  void GameEnded(game::Game&, const game::YearEvents&) override { Close(); }
-  long long years = 0;        // years closed after the first
-  long long allocations = 0;  // allocations in those years
-
- private:
-  void Close() {
-    const long long now = bench::Allocations();
-    if (closed_) {
-      ++years;
-      allocations += now - lastClose_;
-    }
-    closed_ = true;
-    lastClose_ = now;
-  }
-  bool closed_ = false;
-  long long lastClose_ = 0;
-};
 
 double PeakResidentMegabytes() {
   rusage usage{};
@@ -50,7 +27,7 @@ void BM_ComputerGameYears(benchmark::State& state) {
   uint32_t seed = 1;
   for (auto _ : state) {
     testing_support::ScriptedGame scripted({.humans = 0, .computers = countries, .seed = seed++});
-    AllocationsPerYear counter;
+    testing_support::AllocationsPerYear counter;
     scripted.game.observers.push_back(&counter);
     years += scripted.Play(200).years;
     laterYears += counter.years;
