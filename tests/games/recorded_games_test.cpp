@@ -29,7 +29,9 @@ struct RecordedCase {
 
 // Humans and computers with a Ctrl+C, the history chart, a printed report
 // and a save; the saved game restored and played with the printer off; an
-// all-computer game to its winner and the land chart after it.
+// all-computer game to its winner and the land chart after it; a long game
+// of nine computer countries, which the replay benchmarks and the page's
+// test of a fast replay play back.
 const RecordedCase kCases[] = {
     {"humans_and_computers.rec",
      {.humans = 2, .computers = 2, .seed = 11},
@@ -37,6 +39,7 @@ const RecordedCase kCases[] = {
      true},
     {"restored_game.rec", {.seed = 12, .restore = true}, {{5, "p"}, {7, "ey\r"}}, false},
     {"computers_to_the_winner.rec", {.computers = 3, .seed = 1}, {{10, "h\x1b"}}, true},
+    {"nine_computers_200_years.rec", {.computers = 9, .seed = 64}, {{200, "ey\r"}}, true},
 };
 
 std::filesystem::path ReplayPath(const char* file) {
