@@ -15,6 +15,10 @@ constexpr uint8_t kEscape = 27;
 // The status row: black on cyan, unlike any row of the game.
 constexpr uint8_t kStatusFg = 0;
 constexpr uint8_t kStatusBg = 3;
+// As fast as possible, the viewer's keys are looked for once in so many
+// waits of the game: a look costs the terminal a system call, and the game
+// waits hundreds of times a year (64 waits pass in well under a millisecond).
+constexpr int kWaitsPerLook = 64;
 
 std::string SpeedText(double speed) {
   if (speed == 0) return "as fast as possible";
@@ -54,6 +58,9 @@ void ReplayPlatform::Deliver() {
 }
 
 void ReplayPlatform::HandOver() {
+  // A Ctrl+C of the viewer's is not the player's.
+  while (live_.TakeInterrupt()) {
+  }
   handedOver_ = true;
   paused_ = false;
   ShowStatus(recording_.cutShort
@@ -126,9 +133,8 @@ std::optional<Key> ReplayPlatform::PollKey() {
 bool ReplayPlatform::TakeInterrupt() {
   if (!handedOver_ && Exhausted()) HandOver();
   if (handedOver_) return live_.TakeInterrupt();
-  // The viewer's Ctrl+C does not reach the replayed game.
-  while (live_.TakeInterrupt()) {
-  }
+  // The viewer's Ctrl+C does not reach the replayed game: the viewer's keys
+  // are taken (and a Ctrl+C among them dropped) at the waits.
   const Record* input = NextInput();
   if (input == nullptr || input->kind != RecordKind::kInterrupt) return false;
   if (looked_ > 0) {
@@ -270,6 +276,8 @@ bool ReplayPlatform::WaitUntilDue(std::optional<Millis> limit) {
 }
 
 void ReplayPlatform::HandleViewerKeys() {
+  if (speed_ == 0 && !paused_ && ++waitsSinceLook_ < kWaitsPerLook) return;
+  waitsSinceLook_ = 0;
   while (live_.TakeInterrupt()) {
   }
   while (const std::optional<Key> key = live_.PollKey()) {

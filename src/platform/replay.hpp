@@ -95,6 +95,7 @@ class ReplayPlatform : public Platform {
   ReplayPrinter printer_{*this};
   double speed_;
   bool paused_ = false;
+  int waitsSinceLook_ = 0;  // as fast as possible: waits since the viewer's keys were looked for
   bool handedOver_ = false;
 
   size_t next_ = 0;            // the next record of any kind
