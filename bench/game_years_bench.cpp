@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "console/console.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/scripted_games.hpp"
 
@@ -44,6 +45,38 @@ void BM_ComputerGameYears(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ComputerGameYears)->Arg(2)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Nine computer countries answered with Enter at every wait (as a tournament
+// plays), with the screen (0) and as a play-out of the rules alone (1): what
+// a planner's play-outs cost.
+void BM_PlayOutYears(benchmark::State& state) {
+  const bool rulesOnly = state.range(0) != 0;
+  long long years = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    platform::ScriptedPlatform platform;
+    testing_support::ScriptNewGame(platform, 0, 9);
+    long long keys = 0;
+    platform.autoResponder = [&keys](const platform::Frame&) -> std::optional<platform::Key> {
+      if (++keys > 400000) return std::nullopt;
+      return platform::Key{platform::kEnter, 0};
+    };
+    game::Game game(platform);
+    game.random.Seed(seed++);
+    try {
+      game::RunStartup(game);
+      console::SetRulesOnly(game.con, rulesOnly);
+      while (game.state.Year < 200) game::PlayYear(game);
+    } catch (const game::ProgramEnd&) {
+    } catch (const platform::InputClosed&) {
+    }
+    years += game.state.Year;
+  }
+  state.counters["years_per_second"] =
+      benchmark::Counter(static_cast<double>(years), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_PlayOutYears)->ArgName("rules_only")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
