@@ -61,7 +61,9 @@ void ReplayPlatform::HandOver() {
   // A Ctrl+C of the viewer's is not the player's.
   while (live_.TakeInterrupt()) {
   }
+  Sync();
   handedOver_ = true;
+  Restart();
   paused_ = false;
   ShowStatus(recording_.cutShort
                  ? "End of the recording (its last line was cut short): you play on."
@@ -237,11 +239,18 @@ Millis ReplayPlatform::Timeline() {
   return Millis(static_cast<long long>(recordedNow_));
 }
 
+// As fast as possible (or paused) the recording's clock stands still and the
+// real one is not read: every change of the rate reads it again (Restart).
 void ReplayPlatform::Sync() {
-  const Millis now = clock_();
   const double rate = handedOver_ ? 1 : (paused_ ? 0 : speed_);
+  if (rate == 0) return;
+  const Millis now = clock_();
   recordedNow_ += static_cast<double>((now - lastReal_).count()) * rate;
   lastReal_ = now;
+}
+
+void ReplayPlatform::Restart() {
+  lastReal_ = clock_();
 }
 
 bool ReplayPlatform::WaitUntilDue(std::optional<Millis> limit) {
@@ -286,6 +295,7 @@ void ReplayPlatform::HandleViewerKeys() {
       case ' ':
         Sync();
         paused_ = !paused_;
+        Restart();
         ShowSpeed();
         break;
       case '+':
@@ -316,6 +326,7 @@ void ReplayPlatform::ChangeSpeed(bool faster) {
   } else {
     speed_ = speed_ == 0 ? kFastest : std::max(kSlowest, speed_ / 2);
   }
+  Restart();
   ShowSpeed();
 }
 

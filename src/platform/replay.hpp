@@ -35,6 +35,7 @@ class ReplayPlatform : public Platform {
   bool WaitForKey(std::optional<Millis> limit) override;
   bool WaitForNewKey(Millis limit) override;
   void Present(const Frame& frame) override;
+  void Flush() override { live_.Flush(); }
   void Beep() override;
   void Delay(Millis duration) override;
   bool TakeInterrupt() override;
@@ -79,6 +80,8 @@ class ReplayPlatform : public Platform {
 
   // Moves the recording's clock on by the real time passed.
   void Sync();
+  // Counts the real time from now on (the rate has changed).
+  void Restart();
   // Waits until the next key or Ctrl+C is due, or the real-time limit has
   // passed; true when it is due.
   bool WaitUntilDue(std::optional<Millis> limit);

@@ -122,6 +122,7 @@ class TerminalPlatform final : public Platform {
   bool WaitForKey(std::optional<Millis> limit) override;
   bool WaitForNewKey(Millis limit) override;
   void Present(const Frame& frame) override;
+  void Flush() override { DrawPending(); }
   void Beep() override { beep(); }
   void Delay(Millis duration) override;
   bool TakeInterrupt() override;

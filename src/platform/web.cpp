@@ -48,9 +48,11 @@ EM_JS(void, ih_beep, (), { Module.page.beep(); });
 // once: a message to itself rather than a timeout, which browsers hold back
 // to 4 ms when timeouts follow one another.
 EM_ASYNC_JS(void, ih_yield, (), {
-  await new Promise((resolve) = > {
+  await new Promise(function(resolve) {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () = > resolve();
+    channel.port1.onmessage = function() {
+      resolve();
+    };
     channel.port2.postMessage(0);
   });
 });
@@ -105,10 +107,6 @@ constexpr int kPresentsPerLook = 16;
 
 class WebPlatform final : public Platform {
  public:
-  WebPlatform() = default;
-  ~WebPlatform() override;
-  WebPlatform(const WebPlatform&) = delete;
-  WebPlatform& operator=(const WebPlatform&) = delete;
   std::optional<Key> PollKey() override {
     TakeInput();
     return decoder_.Take();
@@ -141,8 +139,9 @@ class WebPlatform final : public Platform {
   // Suspends until a key press is queued or the deadline passes.
   void Sleep(std::optional<Clock::time_point> deadline);
   void Draw(const Frame& frame);
+  void Flush() override { DrawPending(); }
   void DrawPending() {
-    if (pending_) Draw(pendingFrame_);
+    if (pending_ != nullptr) Draw(*pending_);
   }
 
   KeyDecoder decoder_;
@@ -150,10 +149,9 @@ class WebPlatform final : public Platform {
   int interrupts_ = 0;
   PagePrinter printer_;
   std::optional<Frame> shown_;
-  // The frame presented last, while it is not drawn yet. A copy: the game
-  // that presented it may end (and its frame with it) before it is drawn.
-  Frame pendingFrame_;
-  bool pending_ = false;
+  // The frame presented last, while it is not drawn yet: the game's own (or
+  // the replay's), which outlives every wait and is flushed before it ends.
+  const Frame* pending_ = nullptr;
   Clock::time_point drawnAt_{};
   int presentsUnread_ = 0;                     // presents since the clock was read
   Clock::time_point ranSince_ = Clock::now();  // the browser last had its event loop
@@ -215,13 +213,8 @@ bool WebPlatform::WaitForNewKey(Millis limit) {
   }
 }
 
-WebPlatform::~WebPlatform() {
-  DrawPending();
-}
-
 void WebPlatform::Present(const Frame& frame) {
-  pendingFrame_ = frame;
-  pending_ = true;
+  pending_ = &frame;
   // The clock is a call out to the page: a game running on presents
   // thousands of frames a second, so it is read at every so many of them.
   if (++presentsUnread_ < kPresentsPerLook) return;
@@ -245,7 +238,7 @@ void WebPlatform::Draw(const Frame& frame) {
   }
   shown_ = frame;
   ih_move_cursor(frame.cursorRow - 1, frame.cursorColumn - 1);
-  pending_ = false;
+  pending_ = nullptr;
   drawnAt_ = Clock::now();
 }
 
