@@ -8,33 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "allocation_counter.hpp"
+#include "console/console.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/scripted_games.hpp"
 
 namespace {
-
-// The allocations between the close of a game's first year and the close of
-// its last: the first year fills the buffers that later years reuse.
-class AllocationsPerYear : public game::YearObserver {
- public:
-  void YearClosed(const game::Game&, const game::YearEvents&) override { Close(); }
-  void GameEnded(game::Game&, const game::YearEvents&) override { Close(); }
-  long long years = 0;        // years closed after the first
-  long long allocations = 0;  // allocations in those years
-
- private:
-  void Close() {
-    const long long now = bench::Allocations();
-    if (closed_) {
-      ++years;
-      allocations += now - lastClose_;
-    }
-    closed_ = true;
-    lastClose_ = now;
-  }
-  bool closed_ = false;
-  long long lastClose_ = 0;
-};
 
 double PeakResidentMegabytes() {
   rusage usage{};
@@ -50,7 +28,7 @@ void BM_ComputerGameYears(benchmark::State& state) {
   uint32_t seed = 1;
   for (auto _ : state) {
     testing_support::ScriptedGame scripted({.humans = 0, .computers = countries, .seed = seed++});
-    AllocationsPerYear counter;
+    testing_support::AllocationsPerYear counter;
     scripted.game.observers.push_back(&counter);
     years += scripted.Play(200).years;
     laterYears += counter.years;
@@ -67,6 +45,38 @@ void BM_ComputerGameYears(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ComputerGameYears)->Arg(2)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Nine computer countries answered with Enter at every wait (as a tournament
+// plays), with the screen (0) and as a play-out of the rules alone (1): what
+// a planner's play-outs cost.
+void BM_PlayOutYears(benchmark::State& state) {
+  const bool rulesOnly = state.range(0) != 0;
+  long long years = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    platform::ScriptedPlatform platform;
+    testing_support::ScriptNewGame(platform, 0, 9);
+    long long keys = 0;
+    platform.autoResponder = [&keys](const platform::Frame&) -> std::optional<platform::Key> {
+      if (++keys > 400000) return std::nullopt;
+      return platform::Key{platform::kEnter, 0};
+    };
+    game::Game game(platform);
+    game.random.Seed(seed++);
+    try {
+      game::RunStartup(game);
+      console::SetRulesOnly(game.con, rulesOnly);
+      while (game.state.Year < 200) game::PlayYear(game);
+    } catch (const game::ProgramEnd&) {
+    } catch (const platform::InputClosed&) {
+    }
+    years += game.state.Year;
+  }
+  state.counters["years_per_second"] =
+      benchmark::Counter(static_cast<double>(years), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_PlayOutYears)->ArgName("rules_only")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

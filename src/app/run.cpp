@@ -27,6 +27,11 @@ std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed
                             const std::string& savedGameFile, CheckLines& checks,
                             history::HistoryKeeper& history) {
   game::Game game(platform);
+  // However the game ends, its last frame is shown while the game still holds it.
+  struct FlushAtTheEnd {
+    platform::Platform& platform;
+    ~FlushAtTheEnd() { platform.Flush(); }
+  } flush{platform};
   game.random.Seed(seed.seed);
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;

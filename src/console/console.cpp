@@ -46,12 +46,15 @@ void PrintHighlighted(Console& con, std::string_view text, int foreground) {
 }
 
 void PrintNumber(Console& con, float value, bool endLine) {
+  if (!con.screen.Drawing()) return;
   PrintText(con, detail::PlainText(value).view(), endLine);
 }
 void PrintNumber(Console& con, double value, bool endLine) {
+  if (!con.screen.Drawing()) return;
   PrintText(con, detail::PlainText(value).view(), endLine);
 }
 void PrintNumber(Console& con, int value, bool endLine) {
+  if (!con.screen.Drawing()) return;
   PrintText(con, detail::PlainText(value).view(), endLine);
 }
 
@@ -69,6 +72,7 @@ void PrintToNextZone(Console& con) {
 }
 
 void PrintFormatted(Console& con, const PictureText& picture, PictureValues values, bool endLine) {
+  if (!con.screen.Drawing()) return;
   WritePicture(con.screen, picture, values);
   if (endLine) con.screen.LineEnd();
 }
@@ -91,7 +95,15 @@ void PrintRepeated(Console& con, uint8_t ch, int count, bool endLine) {
   if (endLine) con.screen.LineEnd();
 }
 
+void SetRulesOnly(Console& con, bool rulesOnly) {
+  con.screen.SetDrawing(!rulesOnly);
+}
+bool RulesOnly(const Console& con) {
+  return !con.screen.Drawing();
+}
+
 void Present(Console& con) {
+  if (!con.screen.Drawing()) return;
   for (int bells = con.screen.TakeBells(); bells > 0; --bells) con.platform->Beep();
   con.platform->Present(con.screen.frame());
 }
@@ -132,6 +144,7 @@ void Delay(Console& con, platform::Millis duration) {
 }
 
 void Beep(Console& con) {
+  if (!con.screen.Drawing()) return;
   con.platform->Beep();
 }
 

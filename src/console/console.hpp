@@ -45,6 +45,16 @@ struct Console {
   bool inInterrupt = false;
 };
 
+// A play-out of the rules alone, for a planner that tries moves ahead: the
+// game takes its keys and makes its draws exactly as it does on the screen,
+// but nothing is drawn, formatted or presented (the platform is shown no
+// frame and rings no bell; the screen keeps what it held). The same keys give
+// the same game, year for year, as with the screen; keys that depend on
+// what the screen shows must not be used (an all-computer game answered
+// with Enter at every wait, as a tournament plays, is the use it is for).
+void SetRulesOnly(Console& con, bool rulesOnly);
+bool RulesOnly(const Console& con);
+
 void SetColor(Console& con, int foreground, int background);
 // Bright white on blue, the colours of normal text.
 void SetNormalColors(Console& con);

@@ -105,6 +105,7 @@ void Screen::SetColor(int foreground, int background) {
 // Only the rows written since they were last blanked in these colours are
 // blanked again: one row is filled, the others are copies of it.
 void Screen::Clear() {
+  if (!drawing_) return;
   constexpr std::size_t kRowBytes = 3 * platform::kColumns;
   if (fg_ != blankFg_ || bg_ != blankBg_) blankRows_ = 0;
   std::uint32_t dirty = ~blankRows_ & kScrolledRows;
@@ -121,6 +122,7 @@ void Screen::Clear() {
 }
 
 void Screen::MoveCursor(int row, int column) {
+  if (!drawing_) return;
   row_ = row < 1 ? 1 : (row > platform::kRows ? platform::kRows : row);
   column_ = column < 1 ? 1 : (column > platform::kColumns ? platform::kColumns : column);
   pastEnd_ = false;
@@ -142,6 +144,7 @@ void Screen::ScrollUp() {
 }
 
 void Screen::LineEnd() {
+  if (!drawing_) return;
   pastEnd_ = false;
   column_ = 1;
   if (row_ >= kScrollBottom) {
@@ -154,6 +157,7 @@ void Screen::LineEnd() {
 }
 
 void Screen::Write(uint8_t ch) {
+  if (!drawing_) return;
   switch (ch) {
     case kBell:
       ++bells_;
@@ -215,6 +219,7 @@ void Screen::Advance(std::size_t n, std::size_t room) {
 // Shown characters go into the row in runs, up to a control character or the
 // row's end; control characters act one by one.
 void Screen::WriteRaw(std::string_view text) {
+  if (!drawing_) return;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   std::size_t left = text.size();
   while (left > 0) {
@@ -235,6 +240,7 @@ void Screen::WriteRaw(std::string_view text) {
 }
 
 void Screen::WriteRun(uint8_t ch, std::size_t count) {
+  if (!drawing_) return;
   if (IsControl(ch)) {
     for (; count > 0; --count) Write(ch);
     return;
@@ -257,12 +263,14 @@ void Screen::FitItem(std::size_t length) {
 }
 
 void Screen::WriteItem(std::string_view text) {
+  if (!drawing_) return;
   if (text.empty()) return;
   FitItem(text.size());
   WriteRaw(text);
 }
 
 void Screen::WriteJoinedItem(std::initializer_list<std::string_view> pieces) {
+  if (!drawing_) return;
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
   if (length == 0) return;
@@ -271,6 +279,7 @@ void Screen::WriteJoinedItem(std::initializer_list<std::string_view> pieces) {
 }
 
 void Screen::WriteItemRun(uint8_t ch, std::size_t count) {
+  if (!drawing_) return;
   if (count == 0) return;
   FitItem(count);
   WriteRun(ch, count);

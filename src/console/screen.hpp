@@ -52,6 +52,11 @@ class Screen {
   void WriteJoinedItem(std::initializer_list<std::string_view> pieces);
   void LineEnd();
 
+  // Off for a play-out of the rules alone: every write and cursor move is
+  // left out and the screen stays as it was (the rules never read it back).
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool Drawing() const { return drawing_; }
+
   // Bells rung since last asked (printing character 7).
   int TakeBells();
 
@@ -76,6 +81,7 @@ class Screen {
   // for row r), so that a clear skips them.
   static constexpr std::uint32_t kScrolledRows = (1u << 24) - 1;
   void MarkWritten(int row) { blankRows_ &= ~(1u << (row - 1)); }
+  bool drawing_ = true;
   std::uint32_t blankRows_ = 0;
   uint8_t blankFg_ = 0;
   uint8_t blankBg_ = 0;

@@ -81,8 +81,13 @@ class Platform {
   // Waits up to limit for a key pressed during the wait; returns true when one
   // arrived (it stays queued). Keys queued before the call do not count.
   virtual bool WaitForNewKey(Millis limit) = 0;
-  // Shows the frame (only what changed needs to reach the screen).
+  // Shows the frame (only what changed needs to reach the screen). A backend
+  // may hold the frame back while the game runs on without waiting, and show
+  // it before it waits; the frame outlives every wait, but not the game.
   virtual void Present(const Frame& frame) = 0;
+  // The frame presented last reaches the screen now: the game that presented
+  // it is about to end.
+  virtual void Flush() {}
   virtual void Beep() = 0;
   // A short fixed delay.
   virtual void Delay(Millis duration) = 0;

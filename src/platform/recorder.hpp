@@ -29,6 +29,7 @@ class RecordingPlatform : public Platform {
   bool WaitForKey(std::optional<Millis> limit) override { return inner_.WaitForKey(limit); }
   bool WaitForNewKey(Millis limit) override { return inner_.WaitForNewKey(limit); }
   void Present(const Frame& frame) override { inner_.Present(frame); }
+  void Flush() override { inner_.Flush(); }
   void Beep() override { inner_.Beep(); }
   void Delay(Millis duration) override { inner_.Delay(duration); }
   bool TakeInterrupt() override;

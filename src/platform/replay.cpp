@@ -15,6 +15,10 @@ constexpr uint8_t kEscape = 27;
 // The status row: black on cyan, unlike any row of the game.
 constexpr uint8_t kStatusFg = 0;
 constexpr uint8_t kStatusBg = 3;
+// As fast as possible, the viewer's keys are looked for once in so many
+// waits of the game: a look costs the terminal a system call, and the game
+// waits hundreds of times a year (64 waits pass in well under a millisecond).
+constexpr int kWaitsPerLook = 64;
 
 std::string SpeedText(double speed) {
   if (speed == 0) return "as fast as possible";
@@ -54,7 +58,12 @@ void ReplayPlatform::Deliver() {
 }
 
 void ReplayPlatform::HandOver() {
+  // A Ctrl+C of the viewer's is not the player's.
+  while (live_.TakeInterrupt()) {
+  }
+  Sync();
   handedOver_ = true;
+  Restart();
   paused_ = false;
   ShowStatus(recording_.cutShort
                  ? "End of the recording (its last line was cut short): you play on."
@@ -126,9 +135,8 @@ std::optional<Key> ReplayPlatform::PollKey() {
 bool ReplayPlatform::TakeInterrupt() {
   if (!handedOver_ && Exhausted()) HandOver();
   if (handedOver_) return live_.TakeInterrupt();
-  // The viewer's Ctrl+C does not reach the replayed game.
-  while (live_.TakeInterrupt()) {
-  }
+  // The viewer's Ctrl+C does not reach the replayed game: the viewer's keys
+  // are taken (and a Ctrl+C among them dropped) at the waits.
   const Record* input = NextInput();
   if (input == nullptr || input->kind != RecordKind::kInterrupt) return false;
   if (looked_ > 0) {
@@ -237,11 +245,18 @@ Millis ReplayPlatform::Timeline() {
   return Millis(static_cast<long long>(recordedNow_));
 }
 
+// As fast as possible (or paused) the recording's clock stands still and the
+// real one is not read: every change of the rate reads it again (Restart).
 void ReplayPlatform::Sync() {
-  const Millis now = clock_();
   const double rate = handedOver_ ? 1 : (paused_ ? 0 : speed_);
+  if (rate == 0) return;
+  const Millis now = clock_();
   recordedNow_ += static_cast<double>((now - lastReal_).count()) * rate;
   lastReal_ = now;
+}
+
+void ReplayPlatform::Restart() {
+  lastReal_ = clock_();
 }
 
 bool ReplayPlatform::WaitUntilDue(std::optional<Millis> limit) {
@@ -276,6 +291,8 @@ bool ReplayPlatform::WaitUntilDue(std::optional<Millis> limit) {
 }
 
 void ReplayPlatform::HandleViewerKeys() {
+  if (speed_ == 0 && !paused_ && ++waitsSinceLook_ < kWaitsPerLook) return;
+  waitsSinceLook_ = 0;
   while (live_.TakeInterrupt()) {
   }
   while (const std::optional<Key> key = live_.PollKey()) {
@@ -284,6 +301,7 @@ void ReplayPlatform::HandleViewerKeys() {
       case ' ':
         Sync();
         paused_ = !paused_;
+        Restart();
         ShowSpeed();
         break;
       case '+':
@@ -314,6 +332,7 @@ void ReplayPlatform::ChangeSpeed(bool faster) {
   } else {
     speed_ = speed_ == 0 ? kFastest : std::max(kSlowest, speed_ / 2);
   }
+  Restart();
   ShowSpeed();
 }
 

@@ -35,6 +35,7 @@ class ReplayPlatform : public Platform {
   bool WaitForKey(std::optional<Millis> limit) override;
   bool WaitForNewKey(Millis limit) override;
   void Present(const Frame& frame) override;
+  void Flush() override { live_.Flush(); }
   void Beep() override;
   void Delay(Millis duration) override;
   bool TakeInterrupt() override;
@@ -79,6 +80,8 @@ class ReplayPlatform : public Platform {
 
   // Moves the recording's clock on by the real time passed.
   void Sync();
+  // Counts the real time from now on (the rate has changed).
+  void Restart();
   // Waits until the next key or Ctrl+C is due, or the real-time limit has
   // passed; true when it is due.
   bool WaitUntilDue(std::optional<Millis> limit);
@@ -95,6 +98,7 @@ class ReplayPlatform : public Platform {
   ReplayPrinter printer_{*this};
   double speed_;
   bool paused_ = false;
+  int waitsSinceLook_ = 0;  // as fast as possible: waits since the viewer's keys were looked for
   bool handedOver_ = false;
 
   size_t next_ = 0;            // the next record of any kind

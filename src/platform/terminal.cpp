@@ -46,6 +46,11 @@ using Clock = std::chrono::steady_clock;
 // Esc key.
 constexpr Millis kEscapeWait{40};
 
+// A frame presented while the game runs on without waiting (keys already
+// typed, a replay as fast as possible) reaches the screen only when it can
+// be seen: before the backend waits, and otherwise at most this often.
+constexpr Clock::duration kFrameInterval = std::chrono::microseconds(16667);
+
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
                   COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7,
               "StyleForCell gives curses colour numbers");
@@ -117,6 +122,7 @@ class TerminalPlatform final : public Platform {
   bool WaitForKey(std::optional<Millis> limit) override;
   bool WaitForNewKey(Millis limit) override;
   void Present(const Frame& frame) override;
+  void Flush() override { DrawPending(); }
   void Beep() override { beep(); }
   void Delay(Millis duration) override;
   bool TakeInterrupt() override;
@@ -139,6 +145,7 @@ class TerminalPlatform final : public Platform {
   void Redraw();
   void ShowTooSmall();
   void Draw(const Frame& frame);
+  void DrawPending();
   void DrawCell(int row, int column, const Cell& cell);
   short PairFor(const TerminalStyle& style);
 
@@ -152,7 +159,9 @@ class TerminalPlatform final : public Platform {
   bool inputClosed_ = false;
   bool tooSmall_ = false;
   bool fullRedraw_ = true;
-  std::optional<Frame> last_;   // the frame the game presented last
+  std::optional<Frame> last_;  // the frame the game presented last
+  bool pending_ = false;       // last_ is not on the screen yet
+  Clock::time_point drawnAt_{};
   std::optional<Frame> shown_;  // what the curses screen holds now
   ColorPairs pairs_{0};
   bool colors_ = false;
@@ -180,6 +189,10 @@ TerminalPlatform::TerminalPlatform(Printer& printer, const TerminalOptions& opti
     throw std::runtime_error("the terminal cannot be set up for the game");
   }
   StartCurses();
+  // Until it has once come back from endwin(), ncurses sends what it holds at
+  // every cursor move (tens of bytes a write); coming back once here, before
+  // anything is drawn, makes every frame one write.
+  endwin();
   SaveRestoreSequences(haveShellModes ? &shellModes : nullptr);
   MarkTerminalActive();
   ChooseGlyphs();
@@ -237,6 +250,12 @@ Glyph TerminalPlatform::GlyphFor(uint8_t c) const {
 }
 
 TerminalPlatform::~TerminalPlatform() {
+  // The last frame reaches the screen before the terminal is given back, as
+  // every frame did when each was drawn at once.
+  try {
+    DrawPending();
+  } catch (...) {
+  }
   RestoreTerminal();
   GiveBackSignals();
   delscreen(screen_);
@@ -277,6 +296,7 @@ bool TerminalPlatform::WaitForNewKey(Millis limit) {
 }
 
 void TerminalPlatform::Delay(Millis duration) {
+  DrawPending();
   const auto deadline = Clock::now() + duration;
   while (Clock::now() < deadline) Pump(deadline);
 }
@@ -303,7 +323,13 @@ void TerminalPlatform::Present(const Frame& frame) {
     if (inputClosed_) throw InputClosed{};
     Pump(std::nullopt);
   }
-  Draw(frame);
+  pending_ = true;
+  if (Clock::now() - drawnAt_ >= kFrameInterval) DrawPending();
+}
+
+void TerminalPlatform::DrawPending() {
+  if (!pending_ || !last_ || tooSmall_ || !TerminalIsActive()) return;
+  Draw(*last_);
 }
 
 // Waits once, without using the processor, for input, a signal or the
@@ -313,6 +339,8 @@ void TerminalPlatform::Pump(std::optional<Clock::time_point> deadline) {
   HandleSignals();
   std::optional<Clock::time_point> wake = deadline;
   if (decoder_.Pending() && (!wake || escapeDeadline_ < *wake)) wake = escapeDeadline_;
+  // What was presented goes out before the backend sleeps.
+  if (pending_ && (!wake || *wake > Clock::now())) DrawPending();
   const int timeout = wake ? PollTimeout(*wake - Clock::now()) : -1;
   pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
                    {SignalWakeDescriptor(), POLLIN, 0}};
@@ -445,6 +473,8 @@ void TerminalPlatform::Draw(const Frame& frame) {
   }
   shown_ = frame;
   fullRedraw_ = false;
+  pending_ = false;
+  drawnAt_ = Clock::now();
   const int row = std::clamp(frame.cursorRow, 1, kRows);
   const int column = std::clamp(frame.cursorColumn, 1, kColumns);
   wmove(stdscr, row - 1, column - 1);

@@ -3,6 +3,13 @@
 // them into the same keys; the game takes them when it asks. A wait for a key
 // is a promise of the page that the next key press (or the time limit)
 // resolves, awaited through Asyncify; a delay is emscripten_sleep.
+//
+// While the game runs on without waiting (a replay as fast as possible, keys
+// already queued), a presented frame is drawn only when it can be seen:
+// before the game sleeps, and otherwise at most about 60 times a second; and
+// every few milliseconds the game hands the browser back its event loop, so
+// that the page draws, takes the keys that steer the replay and never
+// freezes.
 #include "platform/web.hpp"
 
 #include <emscripten.h>
@@ -37,6 +44,18 @@ EM_JS(void, ih_draw_row, (int row, const uint32_t* cells),
       { Module.page.drawRow(row, HEAPU32.subarray(cells >> 2, (cells >> 2) + 80)); });
 EM_JS(void, ih_move_cursor, (int row, int column), { Module.page.moveCursor(row, column); });
 EM_JS(void, ih_beep, (), { Module.page.beep(); });
+// Lets the browser run what it has queued (input, drawing) and comes back at
+// once: a message to itself rather than a timeout, which browsers hold back
+// to 4 ms when timeouts follow one another.
+EM_ASYNC_JS(void, ih_yield, (), {
+  await new Promise(function(resolve) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = function() {
+      resolve();
+    };
+    channel.port2.postMessage(0);
+  });
+});
 EM_JS(void, ih_offer_report, (const uint8_t* bytes, int length, const char* text),
       { Module.page.offerReport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(text)); });
 EM_JS(void, ih_show_notice, (const char* text), { Module.page.showNotice(UTF8ToString(text)); });
@@ -79,6 +98,13 @@ uint32_t PackCell(const Cell& cell) {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest the game runs before the browser gets its event loop back: a
+// twentieth of the 50 ms a task may take before the page feels stuck.
+constexpr Clock::duration kSlice = std::chrono::milliseconds(8);
+// Frames are drawn at most this often while the game runs on.
+constexpr Clock::duration kFrameInterval = std::chrono::microseconds(16667);
+constexpr int kPresentsPerLook = 16;
+
 class WebPlatform final : public Platform {
  public:
   std::optional<Key> PollKey() override {
@@ -90,7 +116,9 @@ class WebPlatform final : public Platform {
   void Present(const Frame& frame) override;
   void Beep() override { ih_beep(); }
   void Delay(Millis duration) override {
+    DrawPending();
     emscripten_sleep(static_cast<unsigned>(duration.count() > 0 ? duration.count() : 0));
+    ranSince_ = Clock::now();
   }
   bool TakeInterrupt() override {
     TakeInput();
@@ -110,12 +138,23 @@ class WebPlatform final : public Platform {
   void TakeInput();
   // Suspends until a key press is queued or the deadline passes.
   void Sleep(std::optional<Clock::time_point> deadline);
+  void Draw(const Frame& frame);
+  void Flush() override { DrawPending(); }
+  void DrawPending() {
+    if (pending_ != nullptr) Draw(*pending_);
+  }
 
   KeyDecoder decoder_;
   uint64_t presses_ = 0;  // every key press taken in, Shift and the like included
   int interrupts_ = 0;
   PagePrinter printer_;
   std::optional<Frame> shown_;
+  // The frame presented last, while it is not drawn yet: the game's own (or
+  // the replay's), which outlives every wait and is flushed before it ends.
+  const Frame* pending_ = nullptr;
+  Clock::time_point drawnAt_{};
+  int presentsUnread_ = 0;                     // presents since the clock was read
+  Clock::time_point ranSince_ = Clock::now();  // the browser last had its event loop
 };
 
 // Every queued key press is whole: an Esc that no sequence follows is the Esc
@@ -132,11 +171,16 @@ void WebPlatform::TakeInput() {
 
 void WebPlatform::Sleep(std::optional<Clock::time_point> deadline) {
   if (!deadline) {
+    DrawPending();
     ih_wait_input(-1);
+    ranSince_ = Clock::now();
     return;
   }
   const auto left = std::chrono::ceil<Millis>(*deadline - Clock::now()).count();
-  if (left > 0) ih_wait_input(static_cast<int>(left));
+  if (left <= 0) return;
+  DrawPending();
+  ih_wait_input(static_cast<int>(left));
+  ranSince_ = Clock::now();
 }
 
 bool WebPlatform::WaitForKey(std::optional<Millis> limit) {
@@ -170,6 +214,20 @@ bool WebPlatform::WaitForNewKey(Millis limit) {
 }
 
 void WebPlatform::Present(const Frame& frame) {
+  pending_ = &frame;
+  // The clock is a call out to the page: a game running on presents
+  // thousands of frames a second, so it is read at every so many of them.
+  if (++presentsUnread_ < kPresentsPerLook) return;
+  presentsUnread_ = 0;
+  const Clock::time_point now = Clock::now();
+  if (now - drawnAt_ >= kFrameInterval) DrawPending();
+  if (now - ranSince_ < kSlice) return;
+  DrawPending();
+  ih_yield();
+  ranSince_ = Clock::now();
+}
+
+void WebPlatform::Draw(const Frame& frame) {
   std::array<uint32_t, kColumns> packed{};
   for (int row = 0; row < kRows; ++row) {
     const auto& cells = frame.cells[static_cast<std::size_t>(row)];
@@ -180,6 +238,8 @@ void WebPlatform::Present(const Frame& frame) {
   }
   shown_ = frame;
   ih_move_cursor(frame.cursorRow - 1, frame.cursorColumn - 1);
+  pending_ = nullptr;
+  drawnAt_ = Clock::now();
 }
 
 }  // namespace

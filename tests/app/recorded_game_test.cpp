@@ -235,6 +235,10 @@ TEST_F(RecordedGames, TheViewerPausesChangesTheSpeedAndStops) {
   EXPECT_EQ(stopped.status, 0);
   EXPECT_EQ(stopped.message.rfind("the replay of 'game.rec' was stopped ", 0), 0u)
       << stopped.message;
+  // As fast as possible the viewer's keys are looked for once in many waits,
+  // and still stop the replay within the game's first year.
+  const Replayed fastStopped = Replay(0, [](platform::ScriptedPlatform& v) { v.Type("\x1b"); });
+  EXPECT_EQ(fastStopped.message, "the replay of 'game.rec' was stopped in year 1");
 }
 
 // A changed game shows up at the first year that closes differently, and the

@@ -33,7 +33,8 @@ struct RecordedCase {
 // and a save; the saved game restored and played with the printer off; an
 // all-computer game to its winner and, with --end-chart, the land chart after
 // it (recorded before the option existed, when the chart always followed the
-// winner: its header does not name the option, so the replay is given it).
+// winner); a long game of nine computer countries, which the replay
+// benchmarks and the page's test of a fast replay play back.
 const RecordedCase kCases[] = {
     {"humans_and_computers.rec",
      {.humans = 2, .computers = 2, .seed = 11},
@@ -41,6 +42,7 @@ const RecordedCase kCases[] = {
      true},
     {"restored_game.rec", {.seed = 12, .restore = true}, {{5, "p"}, {7, "ey\r"}}, false},
     {"computers_to_the_winner.rec", {.computers = 3, .seed = 1}, {{10, "h\x1b"}}, true, true},
+    {"nine_computers_200_years.rec", {.computers = 9, .seed = 64}, {{200, "ey\r"}}, true},
 };
 
 std::filesystem::path ReplayPath(const char* file) {

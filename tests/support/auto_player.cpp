@@ -8,19 +8,6 @@ namespace testing_support {
 
 namespace {
 
-// Read from the cells in place: a computer game passes here at every run of
-// alike prompts, and the heap stays untouched.
-bool RowHolds(const platform::Frame& frame, int row, std::string_view text) {
-  for (int start = 1; start + static_cast<int>(text.size()) - 1 <= platform::kColumns; ++start) {
-    size_t i = 0;
-    while (i < text.size() &&
-           frame.at(row, start + static_cast<int>(i)).ch == static_cast<uint8_t>(text[i]))
-      ++i;
-    if (i == text.size()) return true;
-  }
-  return false;
-}
-
 // The first number (digits and commas) on a row from the given column.
 std::optional<double> NumberOnRow(const platform::Frame& frame, int row, int column) {
   std::string digits;
@@ -40,9 +27,29 @@ std::optional<double> NumberOnRow(const platform::Frame& frame, int row, int col
 
 }  // namespace
 
+// Read from the cells in place: a computer game passes here at every run of
+// alike prompts, and a benchmark of the game must not count the heap of its
+// harness.
+bool TextAt(const platform::Frame& frame, int row, int column, std::string_view text) {
+  if (column < 1 || column + static_cast<int>(text.size()) - 1 > platform::kColumns) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (frame.at(row, column + static_cast<int>(i)).ch != static_cast<uint8_t>(text[i]))
+      return false;
+  }
+  return true;
+}
+
+int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
+  for (int column = 1; column + static_cast<int>(text.size()) - 1 <= platform::kColumns; ++column) {
+    if (TextAt(frame, row, column, text)) return column;
+  }
+  return 0;
+}
+
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
-  if (RowHolds(frame, frame.cursorRow, "for the Population ?")) return NumberOnRow(frame, 3, 53);
-  if (RowHolds(frame, frame.cursorRow, "Would You like to Spend ?"))
+  if (0 != FindOnRow(frame, frame.cursorRow, "for the Population ?"))
+    return NumberOnRow(frame, 3, 53);
+  if (0 != FindOnRow(frame, frame.cursorRow, "Would You like to Spend ?"))
     return NumberOnRow(frame, 12, 30);
   return std::nullopt;
 }

@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/scripted.hpp"
 
 namespace testing_support {
+
+// Whether the frame's row holds the text from the given column on.
+bool TextAt(const platform::Frame& frame, int row, int column, std::string_view text);
+// The first column of the row where the text begins, or 0 where it does not.
+int FindOnRow(const platform::Frame& frame, int row, std::string_view text);
 
 class AutoPlayer {
  public:

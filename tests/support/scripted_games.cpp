@@ -1,6 +1,6 @@
 #include "support/scripted_games.hpp"
 
-#include <cstdlib>
+#include <string_view>
 
 namespace testing_support {
 
@@ -18,11 +18,19 @@ namespace {
 
 // The year whose end-of-year menu is on the screen, or 0.
 int MenuYear(const platform::Frame& frame) {
-  if (platform::FrameRow(frame, 15).rfind("Press <Enter> to Continue,  OR", 0) != 0) return 0;
-  const std::string title = platform::FrameRow(frame, 2);
-  const size_t year = title.find("Year");
-  if (year == std::string::npos || title.find("Summary.") == std::string::npos) return 0;
-  return std::atoi(title.c_str() + year + 4);
+  if (!TextAt(frame, 15, 1, "Press <Enter> to Continue,  OR")) return 0;
+  const int year = FindOnRow(frame, 2, "Year");
+  if (year == 0 || FindOnRow(frame, 2, "Summary.") == 0) return 0;
+  // The number after "Year", as atoi reads it: blanks, then digits.
+  int column = year + 4;
+  while (column <= platform::kColumns && frame.at(2, column).ch == ' ') ++column;
+  int value = 0;
+  for (; column <= platform::kColumns; ++column) {
+    const uint8_t ch = frame.at(2, column).ch;
+    if (ch < '0' || ch > '9') break;
+    value = value * 10 + (ch - '0');
+  }
+  return value;
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ ScriptedGame::ScriptedGame(const GameSetup& setup, long long keyLimit) : seed_(s
   platform.autoResponder = [this,
                             keyLimit](const platform::Frame& f) -> std::optional<platform::Key> {
     if (player.keys >= keyLimit) return std::nullopt;
-    const auto planned = atMenu.find(MenuYear(f));
+    const auto planned = atMenu.empty() ? atMenu.end() : atMenu.find(MenuYear(f));
     if (planned != atMenu.end()) {
       for (char c : planned->second) {
         if (c == '\x03') {

@@ -396,8 +396,9 @@ describe('Replay file', () => {
 
   // Uploads the recording on a page opened at the address's options; the page
   // starts again with it.
-  async function replay(name, recording, options) {
+  async function replay(name, recording, options, init) {
     const page = await context.newPage();
+    if (init) await page.addInitScript(init);
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(error.message));
     await page.goto(site.url + options);
@@ -457,6 +458,69 @@ describe('Replay file', () => {
     await page.keyboard.press('q');
     await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('The game has ended'));
     assert.match(await noticeText(page), /^The game has ended: the replay of '\/recordings\/paced\.rec' was stopped (in year \d+|at the start of the game)\.$/);
+    await page.close();
+  });
+
+  // A long game as fast as possible: the page stays responsive while it
+  // plays. The browser reports every task of more than 50 ms; the years
+  // the screen shows at its animation frames are the frames a viewer sees.
+  const longRecording = join(root, 'tests/replays/nine_computers_200_years.rec');
+  function watchTheReplay() {
+    window.replayWatch = { longTasks: [], years: new Set(), started: null, ended: null };
+    const watch = window.replayWatch;
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) {
+        if (watch.started !== null && task.startTime >= watch.started) watch.longTasks.push(task.duration);
+      }
+    }).observe({ type: 'longtask' });
+    function look() {
+      const screen = document.getElementById('screen');
+      const year = screen && screen.textContent.match(/Year +(\d+) /);
+      if (year) {
+        if (watch.started === null) watch.started = performance.now();
+        watch.years.add(Number(year[1]));
+      }
+      const notice = document.getElementById('notice');
+      if (notice && notice.textContent.startsWith('The game has ended')) {
+        if (watch.ended === null) watch.ended = performance.now();
+      }
+      requestAnimationFrame(look);
+    }
+    requestAnimationFrame(look);
+  }
+  const watched = (page) =>
+    page.evaluate(() => ({ ...window.replayWatch, years: [...window.replayWatch.years] }));
+
+  test('a 200-year recording at ?speed=0 never holds the page for a long task, and its years are seen', async () => {
+    const page = await replay('long.rec', readFileSync(longRecording), '?speed=0', watchTheReplay);
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('The game has ended'), null, {
+      timeout: 60000,
+    });
+    assert.equal(await noticeText(page), 'The game has ended.');
+    const watch = await watched(page);
+    assert.deepEqual(watch.longTasks, []);
+    // Frames reach the screen along the way, not only the last one.
+    assert.ok(watch.years.length >= 3, `years seen: ${watch.years}`);
+    const seconds = (watch.ended - watch.started) / 1000;
+    console.log(`# 200 years replayed in ${seconds.toFixed(3)} s (${(200 / seconds).toFixed(0)} years/s), ${watch.years.length} years seen`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('at ?speed=0 Space pauses the replay, - slows it while paused and Esc stops it', async () => {
+    const page = await replay('steered.rec', readFileSync(longRecording), '?speed=0', watchTheReplay);
+    await page.waitForFunction(() => window.replayWatch.years.size >= 2, null, { timeout: 60000 });
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Replay paused (as fast as possible)'));
+    const pausedAt = await screenText(page);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await screenText(page), pausedAt, 'the replay stands still while paused');
+    await page.keyboard.press('-');
+    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Replay paused (x64)'));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('The game has ended'));
+    assert.match(await noticeText(page), /^The game has ended: the replay of '\/recordings\/steered\.rec' was stopped in year \d+\.$/);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

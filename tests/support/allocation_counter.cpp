@@ -1,4 +1,4 @@
-#include "allocation_counter.hpp"
+#include "support/allocation_counter.hpp"
 
 #include <cstddef>
 #include <cstdlib>
@@ -26,13 +26,13 @@ constexpr std::size_t kPlain = alignof(std::max_align_t);
 
 }  // namespace
 
-namespace bench {
+namespace testing_support {
 
 long long Allocations() {
   return allocations;
 }
 
-}  // namespace bench
+}  // namespace testing_support
 
 void* operator new(std::size_t size) {
   return AllocateOrThrow(size, kPlain);
