@@ -42,7 +42,7 @@ fi
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "=== web edition: the page in headless chromium"
-timeout 600 node --test web/tests/browser.test.mjs
+timeout 900 node --test web/tests/
 
 if $figures; then
   echo "=== web edition: figures"
