@@ -44,8 +44,8 @@ std::vector<std::string> GoodOptions(const std::vector<std::string>& args) {
       continue;
     }
     // "--seed=x" is the address's "?seed=x".
-    said += (said.empty() ? "" : " ") + ("?" + option.substr(2)) + " is left out (" +
-            parsed.error + ").";
+    said += (said.empty() ? "" : " ") + ("?" + option.substr(2)) + " is left out (" + parsed.error +
+            ").";
   }
   if (!said.empty()) platform::ShowPageNotice(said + " The game starts without it.");
   good.insert(good.end(), replay.begin(), replay.end());
@@ -65,8 +65,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ih_check_saved_game(const char* byte
   if (text.empty()) {
     why = "it is empty";
   } else if (!persistence::ReadSavedGame(text, game)) {
-    why = "the game's reader refuses it: it is not a saved game of Imperial Helm Plus, or it "
-          "is damaged";
+    why =
+        "the game's reader refuses it: it is not a saved game of Imperial Helm Plus, or it "
+        "is damaged";
   } else {
     why.clear();
   }

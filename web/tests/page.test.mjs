@@ -12,7 +12,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  SAVE_FAILS, assertSameScreen, downloadOf, env, firstYearKeys, loadKeys, noticeText, openGame, play,
+  SAVE_FAILS, artifacts, assertSameScreen, downloadOf, env, firstYearKeys, loadKeys, noticeText, openGame, play,
   printKeys, reference, saveKeys, screenText, useBrowser, waitForKeyWait,
 } from './support.mjs';
 
@@ -241,4 +241,60 @@ test('the temporary files of saves cut short are removed; a recent one and files
   }
   assert.deepEqual(await storedNames(), ['IHGAME.DAT.tmp-mine', 'IHGAME.DAT.tmp-recent0123', 'NOTES.TXT']);
   await context.close();
+});
+
+describe('a phone', () => {
+  const boxes = (page) =>
+    page.evaluate(() => {
+      const box = (selector) => {
+        const { left, top, right, bottom, width, height } = document.querySelector(selector).getBoundingClientRect();
+        return { left, top, right, bottom, width, height };
+      };
+      const keys = [...document.querySelectorAll('#keypad button')].map((key) => key.getBoundingClientRect());
+      return {
+        screen: box('#frame'),
+        area: box('#screen-area'),
+        keypad: box('#keypad'),
+        keysBottom: Math.max(...keys.map((key) => key.bottom)),
+        keysRight: Math.max(...keys.map((key) => key.right)),
+        smallestKey: Math.min(...keys.map((key) => Math.min(key.width, key.height))),
+      };
+    });
+  const phone = (width, height) =>
+    env.browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
+  const near = (a, b, what) => assert.ok(Math.abs(a - b) <= 1.5, `${what}: ${a} and ${b}`);
+
+  test('in landscape the keypad is beside the screen, which gets the largest 4:3 box left', async () => {
+    const context = await phone(844, 390);
+    const page = await openGame(context);
+    const { screen, area, keypad, keysBottom, keysRight, smallestKey } = await boxes(page);
+    assert.ok(keypad.left >= screen.right, 'the keypad is to the right of the screen');
+    near(screen.width / screen.height, 4 / 3, 'the screen is 4:3');
+    assert.ok(Math.abs(screen.height - area.height) <= 1.5 || Math.abs(screen.width - area.width) <= 1.5,
+      'the screen fills the height or the width left to it');
+    assert.ok(screen.height >= 300, `the screen is ${screen.width} x ${screen.height}`);
+    assert.ok(keysBottom <= 390 && keysRight <= 844, 'every key is on the screen');
+    assert.ok(smallestKey >= 36, `keys of ${smallestKey} px at least`);
+    await page.screenshot({ path: join(artifacts, 'phone-landscape.png') });
+    await context.close();
+  });
+
+  test('upright the keypad fills what would be black bands; H shows the history chart', async () => {
+    const context = await phone(390, 844);
+    const page = await openGame(context);
+    const { screen, area, keypad, keysBottom, smallestKey } = await boxes(page);
+    near(screen.width, 390, 'the screen is as wide as the phone');
+    near(area.height, screen.height, 'no band above or below the screen');
+    near(keypad.bottom, 844, 'the keypad reaches the bottom');
+    assert.ok(keysBottom <= 844);
+    assert.ok(smallestKey >= 48, `keys of ${smallestKey} px at least`);
+    await play(page, firstYearKeys);
+    await page.tap('#keypad button:text-is("H")');
+    await waitForKeyWait(page);
+    const chart = reference(firstYearKeys + 'H');
+    assert.match(chart.screen, /History:/);
+    await assertSameScreen(page, chart);
+    await page.screenshot({ path: join(artifacts, 'phone-portrait.png') });
+    await context.close();
+  });
 });
