@@ -34,21 +34,24 @@
   // elsewhere too (a save in one replaces the other's).
 
   const tabs = window.BroadcastChannel ? new BroadcastChannel('imperial-helm') : null;
-  function openElsewhere() {
-    showNotice('The game is open in another tab too: both share one saved game, and a save ' +
-               'in either replaces it.');
-  }
+  const OPEN_ELSEWHERE = 'The game is open in another tab too: both share one saved game, and a ' +
+                         'save in either replaces it.';
   if (tabs) {
     tabs.onmessage = function (event) {
       if (event.data === 'opened') {
         tabs.postMessage('here');
-        openElsewhere();
+        showNotice(OPEN_ELSEWHERE);
       } else if (event.data === 'here') {
-        openElsewhere();
+        showNotice(OPEN_ELSEWHERE);
+      } else if (event.data === 'closed') {
+        // Said again by every tab still open.
+        if (notice.textContent === OPEN_ELSEWHERE) showNotice('');
+        if (game) tabs.postMessage('opened');
       } else if (event.data === 'stored' && game) {
         game.refreshGameFolder(() => {});
       }
     };
+    window.addEventListener('pagehide', () => tabs.postMessage('closed'));
   }
 
   const page = {

@@ -175,7 +175,7 @@ describe('Load file', () => {
   });
 });
 
-test('two tabs: each is told of the other, and a recall finds the save the other tab made', async () => {
+test('two tabs: each is told of the other while it is open, and a recall finds the save the other tab made', async () => {
   const context = await env.browser.newContext();
   const first = await openGame(context);
   const second = await openGame(context);
@@ -183,6 +183,9 @@ test('two tabs: each is told of the other, and a recall finds the save the other
   await play(first, firstYearKeys + saveKeys);
   await play(second, loadKeys);
   await assertSameScreen(second, reference(loadKeys, firstSave()));
+  // Once the other tab is closed, the bar no longer says so.
+  await first.close({ runBeforeUnload: true });
+  await second.waitForFunction(() => document.getElementById('notice').textContent === '');
   await context.close();
 });
 
