@@ -145,19 +145,12 @@ Module.writeGameFile = function (name, bytes, done) {
   });
 };
 
-// Text from a function of the program that answers with a C string.
-function askProgram(call) {
-  return UTF8ToString(call());
-}
-
 // Why bytes could not be recalled as the saved game, or '' when they can.
 Module.checkSavedGame = function (bytes) {
   var buffer = _malloc(Math.max(bytes.length, 1));
   try {
     HEAPU8.set(bytes, buffer);
-    return askProgram(function () {
-      return _ih_check_saved_game(buffer, bytes.length);
-    });
+    return UTF8ToString(_ih_check_saved_game(buffer, bytes.length));
   } finally {
     _free(buffer);
   }
@@ -168,22 +161,13 @@ Module.checkSavedGame = function (bytes) {
 Module.checkRecording = function (path, bytes) {
   FS.mkdirTree(path.replace(/\/[^/]*$/, ''));
   FS.writeFile(path, bytes);
+  var length = lengthBytesUTF8(path) + 1;
+  var name = _malloc(length);
   try {
-    return askProgram(function () {
-      return ccallPath(path);
-    });
+    stringToUTF8(path, name, length);
+    return UTF8ToString(_ih_check_recording(name));
   } finally {
+    _free(name);
     FS.unlink(path);
   }
 };
-
-function ccallPath(path) {
-  var length = lengthBytesUTF8(path) + 1;
-  var buffer = _malloc(length);
-  try {
-    stringToUTF8(path, buffer, length);
-    return _ih_check_recording(buffer);
-  } finally {
-    _free(buffer);
-  }
-}

@@ -32,7 +32,21 @@
     wake(true);
   }
 
+  // Work that must not come between the steps of a save (reading the saved
+  // game again from the browser's storage): done while the game waits for a
+  // key, when no save is under way.
+  let whenWaiting = null;
+  function whileGameWaits(work) {
+    if (waiter) work();
+    else whenWaiting = work;
+  }
+
   function waitInput(limit) {
+    if (whenWaiting) {
+      const work = whenWaiting;
+      whenWaiting = null;
+      work();
+    }
     if (queue.length > 0) return Promise.resolve(true);
     return new Promise(function (resolve) {
       waiter = resolve;

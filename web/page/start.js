@@ -33,26 +33,48 @@
   // recall finds the newest save, and each tab is told that the game is open
   // elsewhere too (a save in one replaces the other's).
 
-  const tabs = window.BroadcastChannel ? new BroadcastChannel('imperial-helm') : null;
   const OPEN_ELSEWHERE = 'The game is open in another tab too: both share one saved game, and a ' +
                          'save in either replaces it.';
-  if (tabs) {
-    tabs.onmessage = function (event) {
+  function hearTabs() {
+    if (!window.BroadcastChannel) return null;
+    const channel = new BroadcastChannel('imperial-helm');
+    channel.onmessage = function (event) {
       if (event.data === 'opened') {
-        tabs.postMessage('here');
+        channel.postMessage('here');
         showNotice(OPEN_ELSEWHERE);
       } else if (event.data === 'here') {
         showNotice(OPEN_ELSEWHERE);
       } else if (event.data === 'closed') {
         // Said again by every tab still open.
         if (notice.textContent === OPEN_ELSEWHERE) showNotice('');
-        if (game) tabs.postMessage('opened');
+        if (game) channel.postMessage('opened');
       } else if (event.data === 'stored' && game) {
-        game.refreshGameFolder(() => {});
+        whileGameWaits(() => game.refreshGameFolder(() => {}));
       }
     };
-    window.addEventListener('pagehide', () => tabs.postMessage('closed'));
+    return channel;
   }
+  let tabs = hearTabs();
+  // A closing tab is heard no more, so that it cannot answer the others; one
+  // that the browser brings back from its cache hears them again.
+  window.addEventListener('pagehide', function () {
+    if (!tabs) return;
+    tabs.postMessage('closed');
+    tabs.close();
+    tabs = null;
+  });
+  window.addEventListener('pageshow', function (event) {
+    if (!event.persisted || tabs) return;
+    tabs = hearTabs();
+    if (tabs && game) {
+      tabs.postMessage('opened');
+      whileGameWaits(() => game.refreshGameFolder(() => {}));
+    }
+  });
+  // A tab the browser froze in the background may have missed a save.
+  document.addEventListener('visibilitychange', function () {
+    if (!document.hidden && game) whileGameWaits(() => game.refreshGameFolder(() => {}));
+  });
 
   const page = {
     takeInput: () => queue.shift() || null,
