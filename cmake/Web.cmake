@@ -12,59 +12,37 @@ add_link_options(-fexceptions)
 
 # Sized for the page's first visit: -Oz rather than the release build's -O3
 # makes the wasm about 4 % smaller gzipped (Asyncify's copies of every
-# function that can wait are most of its size), for fewer game years a second.
-add_compile_options(-Oz)
+# function that can wait are most of its size), for fewer game years a second;
+# link-time optimisation drops what no caller reaches across the layers, 13 %
+# less again (101 KB instead of 116 KB as brotli sends it).
+add_compile_options(-Oz -flto)
+add_link_options(-flto)
 
 set(IH_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+# Where the program is linked, before the site is assembled from it.
+set(IH_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
 
 include(CTest)
 
-# The screen's font: DejaVu Sans Mono (Debian's fonts-dejavu-core), cut down to
-# the 255 characters that code page 437 shows (terminal_charset.cpp) and
-# compressed as WOFF2.
-set(IH_CP437_UNICODES
-    "U+0020-007E,U+00A0-00A3,U+00A5,U+00A7,U+00AA-00AC,U+00B0-00B2,U+00B5-00B7,U+00BA-00BD,U+00BF,\
-U+00C4-00C7,U+00C9,U+00D1,U+00D6,U+00DC,U+00DF-00E2,U+00E4-00EF,U+00F1-00F4,U+00F6-00F7,\
-U+00F9-00FC,U+00FF,U+0192,U+0393,U+0398,U+03A3,U+03A6,U+03A9,U+03B1,U+03B4-03B5,U+03C0,\
-U+03C3-03C4,U+03C6,U+2022,U+203C,U+207F,U+20A7,U+2190-2195,U+21A8,U+2219-221A,U+221E-221F,\
-U+2229,U+2248,U+2261,U+2264-2265,U+2302,U+2310,U+2320-2321,U+2500,U+2502,U+250C,U+2510,\
-U+2514,U+2518,U+251C,U+2524,U+252C,U+2534,U+253C,U+2550-256C,U+2580,U+2584,U+2588,U+258C,\
-U+2590-2593,U+25A0,U+25AC,U+25B2,U+25BA,U+25BC,U+25C4,U+25CB,U+25D8-25D9,U+263A-263C,U+2640,\
-U+2642,U+2660,U+2663,U+2665-2666,U+266A-266B")
-
+# The site: the program, the page (web/) and the screen's font (web/font/, cut
+# once from DejaVu Sans Mono by its script there), with hashed names and
+# compressed copies (cmake/WebSite.cmake).
 function(ih_web_site program)
-  find_file(IH_DEJAVU_MONO DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu
-            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  find_file(IH_DEJAVU_LICENSE copyright PATHS /usr/share/doc/fonts-dejavu-core NO_DEFAULT_PATH
-            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  find_program(IH_PYFTSUBSET pyftsubset REQUIRED)
-  set(font ${IH_SITE_DIR}/DejaVuSansMono.woff2)
+  find_program(IH_BROTLI brotli REQUIRED)
+  find_program(IH_GZIP gzip REQUIRED)
+  file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
+       ${CMAKE_SOURCE_DIR}/web/page/*.js ${CMAKE_SOURCE_DIR}/web/font/*)
+  set(stamp ${CMAKE_BINARY_DIR}/site.stamp)
   add_custom_command(
-    OUTPUT ${font}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${IH_SITE_DIR}
-    COMMAND ${IH_PYFTSUBSET} ${IH_DEJAVU_MONO} --unicodes=${IH_CP437_UNICODES} --flavor=woff2
-            --layout-features= --no-hinting --desubroutinize --output-file=${font}
-    DEPENDS ${IH_DEJAVU_MONO}
-    COMMENT "Font for the page: DejaVu Sans Mono, code page 437 only"
+    OUTPUT ${stamp}
+    COMMAND
+      ${CMAKE_COMMAND} -DSTAGE=${IH_STAGE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DSITE=${IH_SITE_DIR}
+      -DBROTLI=${IH_BROTLI} -DGZIP=${IH_GZIP} -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${program} ${page_sources} ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+    COMMENT "The site: build-web/site, hashed names and compressed copies"
     VERBATIM)
-
-  set(pages index.html keys.html page.js style.css)
-  set(copied)
-  foreach(file ${pages})
-    add_custom_command(
-      OUTPUT ${IH_SITE_DIR}/${file}
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${IH_SITE_DIR}/${file}
-      DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
-      VERBATIM)
-    list(APPEND copied ${IH_SITE_DIR}/${file})
-  endforeach()
-  add_custom_command(
-    OUTPUT ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
-    COMMAND ${CMAKE_COMMAND} -E copy ${IH_DEJAVU_LICENSE} ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
-    DEPENDS ${IH_DEJAVU_LICENSE}
-    VERBATIM)
-  add_custom_target(site ALL DEPENDS ${font} ${copied} ${IH_SITE_DIR}/DejaVuSansMono-LICENSE.txt
-                                     ${program})
+  add_custom_target(site ALL DEPENDS ${stamp})
 endfunction()
 
 # The rule suites under node: the same test sources as the native build, with
@@ -74,6 +52,12 @@ endfunction()
 # exercise), and what needs threads, which this build has not: the
 # tournaments and the formatting of pictures side by side.
 function(ih_web_tests)
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    # Only the tests need it: scripts/web.sh tests installs it, the site
+    # builds without.
+    message(STATUS "Web edition's test suites left out: no /usr/src/googletest (Debian's googletest)")
+    return()
+  endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -124,14 +108,16 @@ function(ih_web_edition)
 
   add_executable(imperial-helm-web src/web_main.cpp)
   set_target_properties(imperial-helm-web PROPERTIES OUTPUT_NAME imperial-helm SUFFIX .js
-                                                     RUNTIME_OUTPUT_DIRECTORY ${IH_SITE_DIR})
+                                                     RUNTIME_OUTPUT_DIRECTORY ${IH_STAGE_DIR})
   target_compile_options(imperial-helm-web PRIVATE ${IH_WARNINGS})
   target_link_libraries(imperial-helm-web PRIVATE ih_app ih_web)
   set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
+  set(storage_js ${CMAKE_SOURCE_DIR}/web/storage_errors.js)
   target_link_options(
     imperial-helm-web PRIVATE -Oz -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
-    -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js --pre-js=${module_js})
-  set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js})
+    -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -lidbfs.js --js-library=${storage_js} --pre-js=${module_js})
+  set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js} ${storage_js})
 
   ih_web_site(imperial-helm-web)
 

@@ -5,6 +5,11 @@
 # same seed and keys. Screenshots of the title and of a printed report page
 # are left in build-web/. With --figures it then measures the page instead
 # (sizes, time to the title, idle CPU, game years per second).
+#
+# --fresh-root (as root, a few minutes or more, not part of CI) checks
+# `./play --web` on a fresh minimal Debian root made by mmdebstrap, as a new
+# player meets it: it must install, build and serve, and serve again on later
+# runs (web/tests/fresh_root_check.sh). It prints how long the first run took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +17,30 @@ figures=false
 case "${1:-}" in
   "") ;;
   --figures) figures=true ;;
+  --fresh-root)
+    [ "$(id -u)" -eq 0 ] || { echo "web-tests: --fresh-root needs root (mmdebstrap)" >&2; exit 2; }
+    if ! command -v mmdebstrap >/dev/null 2>&1; then
+      apt-get -o DPkg::Lock::Timeout=900 update -qq
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends mmdebstrap
+    fi
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$suite" ] || suite=bookworm
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ih-fresh-root.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    # The project as a clone of it has it: its files, not its build folders.
+    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/source.tar"
+    port=$((20000 + RANDOM % 20000))
+    echo "=== web edition: ./play --web in a fresh $suite root (port $port)"
+    timeout --kill-after=60 3600 mmdebstrap --quiet --variant=minbase --include=git,ca-certificates \
+      --customize-hook="mkdir -p \"\$1/root/imperial-helm\" && tar -C \"\$1/root/imperial-helm\" -xf $work/source.tar" \
+      --customize-hook="chroot \"\$1\" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash /root/imperial-helm/web/tests/fresh_root_check.sh /root/imperial-helm $port" \
+      "$suite" /dev/null
+    echo "=== web edition: ./play --web works in a fresh root"
+    exit 0
+    ;;
   *)
-    echo "web-tests: unknown option '$1' (--figures)" >&2
+    echo "web-tests: unknown option '$1' (--figures, --fresh-root)" >&2
     exit 2
     ;;
 esac
@@ -42,7 +69,7 @@ fi
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "=== web edition: the page in headless chromium"
-timeout 600 node --test web/tests/browser.test.mjs
+timeout 900 node --test web/tests/
 
 if $figures; then
   echo "=== web edition: figures"

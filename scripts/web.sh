@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The web edition. Installs Emscripten and the font tools from the
+# The web edition. Installs Emscripten and the compressors from the
 # distribution's packages when missing, configures build-web/ and builds:
 #   scripts/web.sh [build]          the site, build-web/site/ (any static host serves it)
 #   scripts/web.sh tests            the site and the rule suites compiled to wasm
-#   scripts/web.sh serve [--port N] the site, then serves it on 127.0.0.1 (port 8080)
+#   scripts/web.sh serve [--port N] the site, then serves it on 127.0.0.1 (port 8080),
+#                                   with caching and compression (web/serve.py)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +42,7 @@ case "$action" in
     ;;
 esac
 
-packages=(cmake make emscripten fonts-dejavu-core fonttools python3-brotli)
+packages=(cmake make emscripten brotli python3)
 [ "$action" = tests ] && packages+=(googletest)
 missing=()
 for p in "${packages[@]}"; do
@@ -62,17 +63,26 @@ fi
 export NODE_PATH=/usr/share/nodejs
 node=$(command -v node)
 jobs=$(nproc 2>/dev/null || echo 2)
+# A shared machine keeps some processors for others.
+[ "$jobs" -le 8 ] || jobs=8
 
-if [ ! -f build-web/CMakeCache.txt ]; then
-  cmake -S . -B build-web -G "Unix Makefiles" \
+# Configured when it has not been yet, or not to the end (a configure that
+# failed leaves its cache, but no Makefile), and for the tests, whose suites
+# are configured only where googletest is.
+if [ ! -f build-web/Makefile ] || [ "$action" = tests ]; then
+  if ! cmake -S . -B build-web -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
     -DCMAKE_BUILD_TYPE=Release -DIH_WERROR=ON \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=$node;--no-experimental-fetch" >/dev/null
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$node;--no-experimental-fetch" >/dev/null; then
+    rm -f build-web/Makefile
+    echo "web: configuring build-web/ failed (see above)" >&2
+    exit 1
+  fi
 fi
 cmake --build build-web --target site -j "$jobs" >&2
 [ "$action" = tests ] && cmake --build build-web --target web_tests -j "$jobs" >&2
 
 if [ "$action" = serve ]; then
   echo "Imperial Helm Plus in the browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+  exec python3 web/serve.py build-web/site "$port"
 fi

@@ -5,160 +5,29 @@
 // (reference_game, built natively): screens, colours, the saved game and the
 // printed report must be the same to the byte.
 //
-//   node --test web/tests/browser.test.mjs
+//   node --test web/tests/
 // Needs build-web/site (scripts/web.sh) and build/reference_game; where they
 // are can be changed with IH_SITE and IH_REFERENCE_GAME. Screenshots go to
-// IH_ARTIFACTS (default build-web/).
+// IH_ARTIFACTS (default build-web/). The page's own behaviour beyond the
+// game (storage, tabs, the address, layouts, loading) is tested in page.test.mjs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serveSite } from './server.mjs';
+import { join } from 'node:path';
+import {
+  artifacts, assertSameScreen, continueKeys, downloadOf, env, firstYear, firstYearKeys, loadKeys,
+  noticeText, openGame, play, printKeys, recordingFile, reference, referenceReplay, saveKeys,
+  screenText, useBrowser, waitForKeyWait,
+} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const siteFolder = process.env.IH_SITE || join(root, 'build-web/site');
-const referenceGame = process.env.IH_REFERENCE_GAME || join(root, 'build/reference_game');
-const artifacts = process.env.IH_ARTIFACTS || join(root, 'build-web');
-const SEED = 7;
-
-// ---------------------------------------------------------------------------
-// The terminal edition's game for the same seed and keys.
-
-function reference(keys, savedGame) {
-  const folder = mkdtempSync(join(tmpdir(), 'ih-reference-'));
-  try {
-    writeFileSync(join(folder, 'keys'), Buffer.from(keys, 'latin1'));
-    if (savedGame) writeFileSync(join(folder, 'IHGAME.DAT'), savedGame);
-    execFileSync(referenceGame, [String(SEED), join(folder, 'keys'), folder]);
-    const read = (name) => (existsSync(join(folder, name)) ? readFileSync(join(folder, name)) : null);
-    return {
-      screen: read('screen.txt').toString('utf8'),
-      colours: read('colours.txt').toString('latin1'),
-      savedGame: read('IHGAME.DAT'),
-      report: read('REPORT.TXT'),
-    };
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The page.
-
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite(siteFolder);
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath, args });
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
-
-async function openGame(context, options = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  await page.goto(site.url + '?seed=' + (options.seed ?? SEED));
-  await waitForKeyWait(page);
-  return page;
-}
-
-function waitForKeyWait(page) {
-  return page.waitForSelector('#screen[aria-busy="false"]', { state: 'attached', timeout: 30000 });
-}
-
-const namedKeys = { '\r': 'Enter', '\b': 'Backspace', '\x18': 'Control+KeyX', '\x03': 'Control+KeyC' };
-
-// Types the keys one at a time, each when the game waits for a key.
-async function play(page, keys) {
-  for (const key of keys) {
-    await waitForKeyWait(page);
-    if (namedKeys[key]) {
-      await page.keyboard.press(namedKeys[key]);
-    } else {
-      await page.keyboard.type(key);
-    }
-  }
-  await waitForKeyWait(page);
-}
-
-const screenText = (page) => page.$eval('#screen', (screen) => screen.textContent);
-
-// The colours of every cell, as the reference writes them: "FFB" a cell.
-function screenColours(page) {
-  return page.$eval('#screen', (screen) =>
-    [...screen.querySelectorAll('.row')]
-      .map((row) =>
-        [...row.children]
-          .map((run) => {
-            const [, fg, bg, blink] = run.className.match(/f(\d+) b(\d+)( k)?/);
-            const cell =
-              (Number(fg) + (blink ? 16 : 0)).toString(16).toUpperCase().padStart(2, '0') +
-              Number(bg).toString(16).toUpperCase();
-            return cell.repeat(run.textContent.length);
-          })
-          .join('') + '\n'
-      )
-      .join('')
-  );
-}
-
-async function assertSameScreen(page, expected) {
-  assert.equal(await screenText(page), expected.screen);
-  assert.equal(await screenColours(page), expected.colours);
-}
-
-async function downloadOf(page, click) {
-  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
-  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
-}
-
-// ---------------------------------------------------------------------------
-// A first year: seed 7, one human country (Ann) and one computer country.
-// Each step is the keys and what the screen shows after them.
-
-const firstYear = [
-  ['\rn\rn\r', 'How Many HUMAN Countries ? _'],
-  ['5', 'How Many HUMAN Countries ? 5'],
-  ['\b', 'How Many HUMAN Countries ? _'],
-  ['1\r3', 'How Many COMPUTER Countries ? 3'],
-  ['\x18', 'How Many COMPUTER Countries ? _'],
-  ['1\rAnx', 'Name of HUMAN Country # 1  :  Anx_______'],
-  ['\b', 'Name of HUMAN Country # 1  :  An________'],
-  // The computer country's default name and strategy, the year's opening,
-  // both annual reports, the tax rates and the food market's menu.
-  ['n\r\r\r\r\r\r\r\r\r\r', 'How Much for the Population ?'],
-  ['1795.', 'How Much for the Population ?   1,795,000'],
-  ['\b', 'How Much for the Population ?     179,500'],
-  ['\b', 'How Much for the Population ?      17,950'],
-  ['\x18', 'How Much for the Population ?               \u2550'],
-  ['1800.', 'How Much for the Population ?   1,800,000'],
-  // No loan, the services and army defaults, nothing for research, defence,
-  // equipment or the draft, no attack.
-  ['\rn\r\r\r\r\r\r\r\r0\r0\r0\r0\r\r\r', 'Year 1 Summary.'],
-];
-const firstYearKeys = firstYear.map(([keys]) => keys).join('');
-const printKeys = 'P';
-const saveKeys = 'SD\r';
-const continueKeys = 'C\r';
-const loadKeys = '\ry\ry\r\r';
+useBrowser();
 
 describe('a first year in the page', () => {
   let context;
   let page;
   before(async () => {
-    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    context = await env.browser.newContext({ viewport: { width: 1280, height: 800 } });
     page = await openGame(context);
   });
   after(() => context.close());
@@ -224,7 +93,7 @@ describe('a first year in the page', () => {
 
 describe('the keyboard', () => {
   test('Ctrl+C shows the message of the Ctrl+Alt+Del trap, never copies, and the game goes on', async () => {
-    const context = await browser.newContext();
+    const context = await env.browser.newContext();
     const page = await openGame(context);
     await page.evaluate(() => {
       window.copied = false;
@@ -243,7 +112,7 @@ describe('the keyboard', () => {
   });
 
   test('the touch keypad plays the game on a phone', async () => {
-    const context = await browser.newContext({
+    const context = await env.browser.newContext({
       viewport: { width: 390, height: 844 },
       hasTouch: true,
       isMobile: true,
@@ -273,7 +142,7 @@ describe('the keyboard', () => {
 
 test('key presses reach the game as the bytes a terminal (xterm) sends, which its decoder reads', async () => {
   // The page with the game's side of the seam taken over by the test.
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   const page = await context.newPage();
   await page.addInitScript(() => {
     Object.defineProperty(window, 'ImperialHelm', {
@@ -284,7 +153,7 @@ test('key presses reach the game as the bytes a terminal (xterm) sends, which it
       },
     });
   });
-  await page.goto(site.url);
+  await page.goto(env.site.url);
   await page.waitForFunction(() => window.seam !== undefined);
   const cases = [
     ['Enter', '\r'],
@@ -331,9 +200,9 @@ test('key presses reach the game as the bytes a terminal (xterm) sends, which it
 });
 
 describe('Load file', () => {
-  test('an uploaded saved game is the one the game recalls; a broken one is refused by its reader', async () => {
+  test('an uploaded saved game is the one the game recalls', async () => {
     const saved = reference(firstYearKeys + printKeys + saveKeys).savedGame;
-    const context = await browser.newContext();
+    const context = await env.browser.newContext();
     const page = await openGame(context);
     const folder = mkdtempSync(join(tmpdir(), 'ih-upload-'));
     try {
@@ -342,17 +211,6 @@ describe('Load file', () => {
       await page.waitForFunction(() => document.getElementById('notice').textContent.includes('saved game now'));
       await play(page, loadKeys);
       await assertSameScreen(page, reference(loadKeys, saved));
-
-      const broken = Buffer.from('not a saved game\r\n');
-      writeFileSync(join(folder, 'BROKEN.DAT'), broken);
-      await page.reload();
-      await waitForKeyWait(page);
-      await page.setInputFiles('#load-input', join(folder, 'BROKEN.DAT'));
-      await page.waitForFunction(() => document.getElementById('notice').textContent.includes('BROKEN.DAT'));
-      await play(page, loadKeys);
-      const expected = reference(loadKeys, broken);
-      assert.ok(expected.screen.includes('An ERROR has occurred'));
-      await assertSameScreen(page, expected);
     } finally {
       rmSync(folder, { recursive: true, force: true });
       await context.close();
@@ -360,33 +218,11 @@ describe('Load file', () => {
   });
 });
 
-// ---------------------------------------------------------------------------
-// Replays: a recording of the terminal edition (tests/replays) uploaded with
-// Replay file, played back by the game's own replay and compared with the
-// terminal edition's replay of the same recording.
-
-const recordingFile = join(root, 'tests/replays/humans_and_computers.rec');
-
-function referenceReplay(recording, keys = '') {
-  const folder = mkdtempSync(join(tmpdir(), 'ih-reference-'));
-  try {
-    writeFileSync(join(folder, 'game.rec'), recording);
-    writeFileSync(join(folder, 'keys'), Buffer.from(keys, 'latin1'));
-    execFileSync(referenceGame, ['--replay', join(folder, 'game.rec'), join(folder, 'keys'), folder]);
-    const read = (name) => (existsSync(join(folder, name)) ? readFileSync(join(folder, name), 'utf8') : '');
-    return { screen: read('screen.txt'), colours: read('colours.txt'), message: read('message.txt') };
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-const noticeText = (page) => page.$eval('#notice', (notice) => notice.textContent);
-
 describe('Replay file', () => {
   let context;
   let folder;
   before(async () => {
-    context = await browser.newContext();
+    context = await env.browser.newContext();
     folder = mkdtempSync(join(tmpdir(), 'ih-replay-'));
   });
   after(async () => {
@@ -401,7 +237,7 @@ describe('Replay file', () => {
     if (init) await page.addInitScript(init);
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(error.message));
-    await page.goto(site.url + options);
+    await page.goto(env.site.url + options);
     await waitForKeyWait(page);
     writeFileSync(join(folder, name), recording);
     await Promise.all([page.waitForEvent('load'), page.setInputFiles('#replay-input', join(folder, name))]);
@@ -437,18 +273,37 @@ describe('Replay file', () => {
     await page.close();
   });
 
-  test('a damaged recording is refused with the replay\'s own message', async () => {
+  test('a damaged recording is refused with the replay\'s own message before the page starts again: the game goes on', async () => {
     // One key of the title's dialogue changed, its line's checksum left as it was.
     const lines = readFileSync(recordingFile, 'latin1').split('\n');
     const damagedAt = lines.findIndex((line) => line.startsWith('key 0 0 50 0 '));
     lines[damagedAt] = lines[damagedAt].replace('key 0 0 50 0', 'key 0 0 51 0');
     const recording = Buffer.from(lines.join('\n'), 'latin1');
-    const page = await replay('damaged.rec', recording, '?speed=0');
-    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('Cannot start'));
+    const page = await context.newPage();
+    await page.goto(env.site.url + '?seed=7');
+    await play(page, '\rn\r');
+    await page.evaluate(() => (window.notReloaded = true));
+    writeFileSync(join(folder, 'damaged.rec'), recording);
+    await page.setInputFiles('#replay-input', join(folder, 'damaged.rec'));
+    await page.waitForFunction(() => document.getElementById('notice').textContent.startsWith('Cannot replay'));
     const { message } = referenceReplay(recording);
     const readerSays = message.slice(message.indexOf("': ") + 3);
     assert.ok(readerSays.length > 0, message);
-    assert.equal(await noticeText(page), `Cannot start: cannot replay '/recordings/damaged.rec': ${readerSays}.`);
+    assert.equal(
+      await noticeText(page),
+      `Cannot replay damaged.rec: cannot replay '/recordings/damaged.rec': ${readerSays}.`
+    );
+    assert.equal(await page.evaluate(() => window.notReloaded), true);
+    await assertSameScreen(page, reference('\rn\r'));
+
+    // A good one asks before it ends the game in progress; No keeps it.
+    writeFileSync(join(folder, 'good.rec'), readFileSync(recordingFile));
+    page.once('dialog', (dialog) => dialog.dismiss());
+    await page.setInputFiles('#replay-input', join(folder, 'good.rec'));
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.notReloaded), true);
+    await play(page, 'n\r');
+    await assertSameScreen(page, reference('\rn\rn\r'));
     await page.close();
   });
 

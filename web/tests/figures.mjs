@@ -1,5 +1,5 @@
 // Figures of the web edition (benchmarks, not tests): what the page transfers
-// (raw and gzipped), the time from navigation to the title screen in headless
+// (as sent, compressed, and raw), the time from navigation to the title screen in headless
 // chromium on 127.0.0.1, the processor time of the page while the game waits
 // for a key, and game years per second of all-computer games in the page
 // against the native build.
@@ -8,44 +8,59 @@
 // Needs build-web/site, build-web/bench/game_years_web.* (scripts/web.sh tests)
 // and build/imperial_helm_bench.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { existsSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { serveSite } from './server.mjs';
+import { serveLikePlay, serveSite } from './server.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = join(root, 'build-web/site');
 const benchFolder = join(root, 'build-web/bench');
-const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KB';
+const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KiB';
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// What a first visit loads (keys.html and the font's licence only on demand).
-const loaded = ['index.html', 'style.css', 'page.js', 'imperial-helm.js', 'imperial-helm.wasm', 'DejaVuSansMono.woff2'];
-let raw = 0;
-let gzipped = 0;
-console.log('transfer of a first visit (gzip -9):');
-for (const name of loaded) {
-  const bytes = readFileSync(join(siteFolder, name));
-  const packed = gzipSync(bytes, { level: 9 }).length;
-  raw += bytes.length;
-  gzipped += Math.min(packed, bytes.length);
-  console.log(`  ${name.padEnd(22)} ${kb(bytes.length).padStart(9)} ${kb(packed).padStart(9)}`);
-}
-console.log(`  ${'total'.padEnd(22)} ${kb(raw).padStart(9)} ${kb(gzipped).padStart(9)}`);
-const others = readdirSync(siteFolder).filter((name) => !loaded.includes(name));
-console.log('  also in the site, loaded on demand: ' + others.join(', '));
+const server = await serveLikePlay(siteFolder);
+const siteUrl = server.url;
 
-const site = await serveSite(siteFolder);
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const browser = await chromium.launch({ executablePath, args });
 
+// What a first visit transfers, as chromium reports it: each file's body as
+// sent (compressed) and as used (keys.html and the font's licence only on demand).
+{
+  const page = await browser.newPage();
+  await page.goto(siteUrl + '?seed=7');
+  await page.waitForSelector('#screen[aria-busy="false"]', { state: 'attached' });
+  const entries = await page.evaluate(() =>
+    [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')].map((entry) => ({
+      name: new URL(entry.name).pathname.slice(1) || 'index.html',
+      sent: entry.encodedBodySize,
+      raw: entry.decodedBodySize,
+    }))
+  );
+  console.log('transfer of a first visit through web/serve.py (body as sent, and as used):');
+  let sent = 0;
+  let raw = 0;
+  for (const entry of entries) {
+    sent += entry.sent;
+    raw += entry.raw;
+    console.log(`  ${entry.name.padEnd(34)} ${kb(entry.sent).padStart(9)} ${kb(entry.raw).padStart(9)}`);
+  }
+  console.log(`  ${'total'.padEnd(34)} ${kb(sent).padStart(9)} ${kb(raw).padStart(9)}  (${sent} and ${raw} bytes)`);
+  const gzipped = entries.reduce((sum, entry) => {
+    const file = join(siteFolder, entry.name);
+    return sum + (existsSync(file + '.gz') ? statSync(file + '.gz').size : statSync(file).size);
+  }, 0);
+  console.log(`  the same with gzip only (a browser that takes no brotli): ${kb(gzipped)} (${gzipped} bytes)`);
+  await page.close();
+}
+
 // Navigation to the title screen: from the start of the navigation to the
 // first frame that shows the title's prompt, in fresh contexts (nothing cached).
 const titleTimes = [];
-for (let run = 0; run < 11; run++) {
+for (let run = 0; run < 7; run++) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.addInitScript(() => {
@@ -57,19 +72,19 @@ for (let run = 0; run < 11; run++) {
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
-  await page.goto(site.url + '?seed=7');
+  await page.goto(siteUrl + '?seed=7');
   await page.waitForFunction(() => window.titleAt !== undefined);
   titleTimes.push(await page.evaluate(() => window.titleAt));
   await context.close();
 }
 console.log(`navigation to the title screen: median ${median(titleTimes).toFixed(0)} ms ` +
-  `(min ${Math.min(...titleTimes).toFixed(0)}, max ${Math.max(...titleTimes).toFixed(0)}, 11 cold loads)`);
+  `(min ${Math.min(...titleTimes).toFixed(0)}, max ${Math.max(...titleTimes).toFixed(0)}, 7 cold loads)`);
 
 // The page waiting at the title: main-thread busy time over 10 seconds.
 {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.goto(site.url + '?seed=7');
+  await page.goto(siteUrl + '?seed=7');
   await page.waitForSelector('#screen[aria-busy="false"]', { state: 'attached' });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -118,4 +133,4 @@ console.log(`  (page: ${inPage})`);
 bench.close();
 
 await browser.close();
-site.close();
+server.close();

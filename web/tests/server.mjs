@@ -1,8 +1,11 @@
 // A static server for the tests: the site folder on 127.0.0.1, on a free
 // port, with no special headers (as any static host), closed by the caller.
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -31,4 +34,22 @@ export async function serveSite(folder) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// The site as ./play --web serves it (web/serve.py: compressed copies, cache
+// headers) on a free port of 127.0.0.1, once it answers; closed by the caller.
+export async function serveLikePlay(folder) {
+  const probe = createNetServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  const serve = fileURLToPath(new URL('../serve.py', import.meta.url));
+  const server = spawn('python3', [serve, folder, String(port)], { stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let tries = 0; tries < 100; tries++) {
+    if (await fetch(url).then(() => true, () => false)) return { url, close: () => server.kill() };
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  server.kill();
+  throw new Error('web/serve.py did not start');
 }
