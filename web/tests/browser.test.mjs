@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   artifacts, assertSameScreen, continueKeys, downloadOf, env, firstYear, firstYearKeys, loadKeys,
-  noticeText, openGame, play, printKeys, recordingFile, reference, referenceReplay, saveKeys,
+  noticeText, openGame, play, printKeys, recordingFile, reference, referenceReplay, root, saveKeys,
   screenText, useBrowser, waitForKeyWait,
 } from './support.mjs';
 
