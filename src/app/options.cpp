@@ -25,7 +25,8 @@ enum OptionCode : int {
   kCountries,
   kStrategies,
   kJobs,
-  kCsv
+  kCsv,
+  kScreenReader
 };
 
 constexpr option kLongOptions[] = {
@@ -42,6 +43,7 @@ constexpr option kLongOptions[] = {
     {"strategies", required_argument, nullptr, kStrategies},
     {"jobs", required_argument, nullptr, kJobs},
     {"csv", required_argument, nullptr, kCsv},
+    {"screen-reader", no_argument, nullptr, kScreenReader},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -277,6 +279,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kCsv:
         parsed.error = CheckFile("--csv", value, parsed.options.csv);
         break;
+      case kScreenReader:
+        parsed.options.screenReader = true;
+        break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
         break;
@@ -321,6 +326,10 @@ Options:
   --history=FILE  add the figures of every country to the CSV FILE at the
                   start, at the close of every year and when a game is won
                   or lost
+  --screen-reader for a screen reader or braille display: the screen is sent
+                  as plain lines of what changed, the prompt last with the
+                  cursor at its field; no colours, boxes or cursor moves, so
+                  a dumb terminal will do (also IH_SCREEN_READER=1)
   --tournament=GAMES  play GAMES all-computer games without a screen and
                   print which starting strategies, places and country counts
                   win (with 95 % intervals), the game lengths and how many
@@ -352,6 +361,8 @@ Keys:
   Space       during a replay: pause and go on; + and - change the speed,
               Esc or q stop the replay
   Ctrl+C      refused with a message; it never ends the game
+  F1, Ctrl+R  with --screen-reader: say the prompt again
+  F2, Ctrl+W  with --screen-reader: read the whole screen
 To leave, choose E at the end-of-year menu and confirm.
 
 Files:
@@ -364,6 +375,7 @@ Files:
 
 Environment:
   NO_COLOR    when set and not empty, the screen is drawn without colour
+  IH_SCREEN_READER  when 1, as --screen-reader
 
 Exit status:
   0       the game was ended from its menu, or a game was won
