@@ -98,7 +98,8 @@ class Platform {
   // to last (1-based) of the frames from now on are a drawing that these
   // lines describe; an empty list ends the description. Showing the screen,
   // a backend ignores it.
-  virtual void DescribeDrawing(int firstRow, int lastRow, const std::vector<std::string>& description) {
+  virtual void DescribeDrawing(int firstRow, int lastRow,
+                               const std::vector<std::string>& description) {
     (void)firstRow;
     (void)lastRow;
     (void)description;

@@ -33,7 +33,8 @@ class RecordingPlatform : public Platform {
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
   WindowSize Window() override { return inner_.Window(); }
-  void DescribeDrawing(int firstRow, int lastRow, const std::vector<std::string>& description) override {
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
     inner_.DescribeDrawing(firstRow, lastRow, description);
   }
 

@@ -41,7 +41,8 @@ class ReplayPlatform : public Platform {
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
   WindowSize Window() override { return live_.Window(); }
-  void DescribeDrawing(int firstRow, int lastRow, const std::vector<std::string>& description) override {
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
     live_.DescribeDrawing(firstRow, lastRow, description);
   }
 

@@ -99,8 +99,7 @@ std::string LineWriter::Update(const TranscriptUpdate& update, const SpokenPromp
   return bytes;
 }
 
-std::string LineWriter::ReadAll(const std::vector<std::string>& lines,
-                                const SpokenPrompt& prompt) {
+std::string LineWriter::ReadAll(const std::vector<std::string>& lines, const SpokenPrompt& prompt) {
   std::string bytes = EndLine();
   for (const std::string& line : lines) bytes += line + "\n";
   return bytes + SayPrompt(prompt);
@@ -133,7 +132,8 @@ class ScreenReaderPlatform final : public Platform {
   bool TakeInterrupt() override;
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
-  void DescribeDrawing(int firstRow, int lastRow, const std::vector<std::string>& description) override {
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
     transcript_.Describe(firstRow, lastRow, description);
   }
 

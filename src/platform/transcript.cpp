@@ -103,11 +103,18 @@ bool SameCells(const Frame& a, const Frame& b, int row, int fromColumn, int toCo
   return true;
 }
 
+// The row's text from a column on; blank gives nothing, and a part from the
+// middle of the row loses its leading blanks.
+std::string SpokenPart(const Frame& frame, int row, int fromColumn) {
+  const std::string text = TrimmedRight(Join(CellsOf(frame, row), fromColumn - 1, kColumns));
+  if (Blank(text)) return {};
+  return fromColumn == 1 ? text : text.substr(text.find_first_not_of(' '));
+}
+
 }  // namespace
 
 std::string SpokenRow(const Frame& frame, int row) {
-  const std::string text = TrimmedRight(Join(CellsOf(frame, row), 0, kColumns));
-  return Blank(text) ? std::string() : text;
+  return SpokenPart(frame, row, 1);
 }
 
 void Transcript::Describe(int firstRow, int lastRow, std::vector<std::string> lines) {
@@ -162,6 +169,8 @@ TranscriptUpdate Transcript::Update(const Frame& frame) {
   const int column = CursorColumn(frame);
   const bool samePrompt = last_ && row == promptRow_ && column >= fieldColumn_ &&
                           SameCells(frame, *last_, row, 1, fieldColumn_);
+  const int answeredRow = samePrompt ? 0 : promptRow_;
+  const int answeredField = fieldColumn_;
   if (!samePrompt) {
     promptRow_ = row;
     fieldColumn_ = column;
@@ -185,9 +194,13 @@ TranscriptUpdate Transcript::Update(const Frame& frame) {
         update.lines.push_back(std::move(beside));
       continue;
     }
-    // A row that only keeps what was said at its prompt is not said again.
-    std::string text = SpokenRow(frame, r);
-    if (last_ && text == SpokenRow(*last_, r)) continue;
+    // The prompt just answered is not said again, only what its field shows
+    // now; nor is a row that only keeps what was said.
+    const bool answered =
+        last_ && r == answeredRow && SameCells(frame, *last_, r, 1, answeredField);
+    const int from = answered ? answeredField : 1;
+    std::string text = SpokenPart(frame, r, from);
+    if (last_ && text == SpokenPart(*last_, r, from)) continue;
     if (!text.empty()) update.lines.push_back(std::move(text));
   }
   descriptionNew_ = false;
