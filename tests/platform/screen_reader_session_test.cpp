@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,12 @@ TEST_F(ScreenReaderSession, AHumanTurnIsSpokenPromptByPromptOnADumbTerminal) {
   // The year summary's table is read as its rows.
   EXPECT_NE(output.find("Year 1 Summary."), std::string::npos);
   EXPECT_NE(output.find("1 Alba        10,000"), std::string::npos);
+  // For listening (scripts/speak-year.sh): the lines the reader ends up with.
+  if (const char* keep = std::getenv("IH_SCREEN_READER_TRANSCRIPT")) {
+    std::ofstream file(keep);
+    for (const std::string& line : Lines(output))
+      if (!Trimmed(line).empty()) file << Trimmed(line) << "\n";
+  }
 }
 
 TEST_F(ScreenReaderSession, TheSameGameDrawnOnTheScreenEndsTheYearAlike) {
