@@ -48,7 +48,7 @@ function(ih_web_site program)
     COMMENT "Font for the page: DejaVu Sans Mono, code page 437 only"
     VERBATIM)
 
-  set(pages index.html keys.html page.js style.css)
+  set(pages index.html keys.html page.js style.css reader.js reader.css)
   set(copied)
   foreach(file ${pages})
     add_custom_command(
@@ -118,7 +118,7 @@ endfunction()
 function(ih_web_edition)
   # The browser backend, with the terminal's key decoder and code page 437.
   add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp
-                            src/platform/terminal_charset.cpp)
+                            src/platform/terminal_charset.cpp src/platform/transcript.cpp)
   target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
   target_link_libraries(ih_web PUBLIC ih_platform)
 

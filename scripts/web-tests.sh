@@ -42,7 +42,7 @@ fi
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "=== web edition: the page in headless chromium"
-timeout 600 node --test web/tests/browser.test.mjs
+timeout 600 node --test web/tests/browser.test.mjs web/tests/reader.test.mjs
 
 if $figures; then
   echo "=== web edition: figures"
