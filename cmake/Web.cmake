@@ -31,7 +31,7 @@ function(ih_web_site program)
   find_program(IH_BROTLI brotli REQUIRED)
   find_program(IH_GZIP gzip REQUIRED)
   file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
-       ${CMAKE_SOURCE_DIR}/web/page/*.js ${CMAKE_SOURCE_DIR}/web/font/*)
+       ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/page/*.js ${CMAKE_SOURCE_DIR}/web/font/*)
   set(stamp ${CMAKE_BINARY_DIR}/site.stamp)
   add_custom_command(
     OUTPUT ${stamp}
@@ -102,7 +102,7 @@ endfunction()
 function(ih_web_edition)
   # The browser backend, with the terminal's key decoder and code page 437.
   add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp
-                            src/platform/terminal_charset.cpp)
+                            src/platform/terminal_charset.cpp src/platform/transcript.cpp)
   target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
   target_link_libraries(ih_web PUBLIC ih_platform)
 

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "app/options.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/tournament.hpp"
 #include "platform/printer.hpp"
+#include "platform/screen_reader.hpp"
 #include "platform/terminal.hpp"
 
 namespace {
@@ -34,12 +37,20 @@ platform::TerminalOptions TerminalOptionsOf(const app::Options& options) {
   return terminal;
 }
 
+// Spoken or drawn: the option, or the variable a player sets once for every game.
+bool ForScreenReader(const app::Options& options) {
+  const char* variable = std::getenv("IH_SCREEN_READER");
+  return options.screenReader || (variable != nullptr && std::string_view(variable) == "1");
+}
+
 // The game on the terminal; the terminal is given back when this returns.
 int PlayOnTheTerminal(const app::Options& options, app::Session& session) {
   try {
     std::unique_ptr<platform::Printer> printer = platform::MakePrinter(options.printer);
     std::unique_ptr<platform::Platform> terminal =
-        platform::MakeTerminalPlatform(*printer, TerminalOptionsOf(options));
+        ForScreenReader(options)
+            ? platform::MakeScreenReaderPlatform(*printer)
+            : platform::MakeTerminalPlatform(*printer, TerminalOptionsOf(options));
     try {
       return app::RunGame(*terminal, options, session);
     } catch (const platform::InputClosed&) {
@@ -88,7 +99,8 @@ int main(int argc, char** argv) {
     tournament.csv = parsed.options.csv;
     return app::RunTournament(tournament, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
   }
-  if (const auto problem = platform::TerminalProblem()) {
+  if (const auto problem = ForScreenReader(parsed.options) ? platform::ScreenReaderProblem()
+                                                           : platform::TerminalProblem()) {
     std::fprintf(stderr, "imperial-helm: %s\n", problem->c_str());
     return 1;
   }

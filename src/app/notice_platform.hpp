@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -25,6 +26,11 @@ class NoticePlatform : public platform::Platform {
   }
   bool WaitForNewKey(platform::Millis limit) override { return inner_.WaitForNewKey(limit); }
   void Present(const platform::Frame& frame) override;
+  void Flush() override { inner_.Flush(); }
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
+    inner_.DescribeDrawing(firstRow, lastRow, description);
+  }
   void Beep() override { inner_.Beep(); }
   void Delay(platform::Millis duration) override { inner_.Delay(duration); }
   bool TakeInterrupt() override { return inner_.TakeInterrupt(); }

@@ -26,7 +26,8 @@ enum OptionCode : int {
   kStrategies,
   kJobs,
   kCsv,
-  kEndChart
+  kEndChart,
+  kScreenReader
 };
 
 constexpr option kLongOptions[] = {
@@ -44,6 +45,7 @@ constexpr option kLongOptions[] = {
     {"jobs", required_argument, nullptr, kJobs},
     {"csv", required_argument, nullptr, kCsv},
     {"end-chart", no_argument, nullptr, kEndChart},
+    {"screen-reader", no_argument, nullptr, kScreenReader},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -292,6 +294,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kEndChart:
         parsed.options.endChart = true;
         break;
+      case kScreenReader:
+        parsed.options.screenReader = true;
+        break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
         break;
@@ -339,6 +344,10 @@ Options:
                   or lost
   --end-chart     when a game is won or lost, wait for a key at its closing
                   message and then show the land chart (Enter ends)
+  --screen-reader for a screen reader or braille display: the screen is sent
+                  as plain lines of what changed, the prompt last with the
+                  cursor at its field; no colours, boxes or cursor moves, so
+                  a dumb terminal will do (also IH_SCREEN_READER=1)
   --tournament=GAMES  play GAMES all-computer games without a screen and
                   print which starting strategies, places and country counts
                   win (with 95 % intervals), the game lengths and how many
@@ -376,6 +385,8 @@ Keys:
   Ctrl+C      refused with a message; it never ends the game
   Ctrl+Z      suspend the game and give the terminal back to the shell;
               fg brings the screen back
+  F1, Ctrl+R  with --screen-reader: say the prompt again
+  F2, Ctrl+W  with --screen-reader: read the whole screen
 To leave, choose E at the end-of-year menu and confirm. A game that is won
 or lost ends at its closing message and prints the final standings.
 
@@ -396,6 +407,7 @@ Environment:
   LINES, COLUMNS  the terminal's size when it reports none itself (a
               serial terminal); the game needs at least 80 x 25
   NO_COLOR    when set and not empty, the screen is drawn without colour
+  IH_SCREEN_READER  when 1, as --screen-reader
 
 Exit status:
   0       the game was ended from its menu, or a game was won

@@ -31,6 +31,7 @@ struct Options {
   std::vector<int> strategies;     // --strategies LIST, 1 to 3 each
   std::optional<int> jobs;         // --jobs J
   std::optional<std::string> csv;  // --csv FILE
+  bool screenReader = false;       // --screen-reader
   bool help = false;
   bool version = false;
 };

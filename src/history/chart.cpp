@@ -285,7 +285,35 @@ bool Leaves(const Key& key) {
   return key.code == platform::kEnter || key.code == kEscape || (key.code & ~0x20) == 'H';
 }
 
+std::string Shown(const std::string& picture, double value) {
+  const std::string text = console::FormatPicture(picture, {value});
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
 }  // namespace
+
+std::vector<std::string> ChartTable(const History& history, Figure figure) {
+  const std::string picture = LookOf(figure).picture;
+  std::vector<std::string> lines = {"Country: first year; last year; highest; lowest"};
+  for (int row = 1; row <= history.countryCount(); ++row) {
+    std::vector<double> values;
+    for (const YearFigures& year : history.years()) {
+      const CountryYear& c = year.countries[static_cast<size_t>(row)];
+      const double v = FigureOf(c, figure);
+      if (c.inGame && std::isfinite(v)) values.push_back(v);
+    }
+    std::string line = std::string(1, LetterOf(row)) + " " + history.name(row) + ": ";
+    if (values.empty()) {
+      lines.push_back(line + "no figures");
+      continue;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    lines.push_back(line + Shown(picture, values.front()) + "; " + Shown(picture, values.back()) +
+                    "; " + Shown(picture, *high) + "; " + Shown(picture, *low));
+  }
+  return lines;
+}
 
 void DrawChart(Console& con, const History& history, Figure figure) {
   console::SetColor(con, console::kNormalFg, console::kBlue);
@@ -308,11 +336,14 @@ void ShowChart(Console& con, const History& history, Figure figure) {
   const console::PromptState prompt = con.prompt;
   for (;;) {
     DrawChart(con, history, figure);
+    // Read out, the drawing is its table.
+    con.platform->DescribeDrawing(4, kLegendRow + 1, ChartTable(history, figure));
     Key key = console::WaitKey(con);
     while (!Leaves(key) && !FigureForKey(key, figure)) key = console::WaitKey(con);
     if (Leaves(key)) break;
     figure = *FigureForKey(key, figure);
   }
+  con.platform->DescribeDrawing(0, 0, {});
   con.screen = saved;
   con.prompt = prompt;
 }

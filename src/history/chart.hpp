@@ -2,6 +2,9 @@
 // colour and letter per country, the values in the game's number pictures.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "console/console.hpp"
 #include "history/history.hpp"
 
@@ -11,6 +14,11 @@ namespace history {
 // another figure, Enter, Esc or H leave it. The screen and the prompt state
 // are as they were when it returns.
 void ShowChart(console::Console& con, const History& history, Figure figure);
+
+// The chart as a table for reading aloud: a heading, then per country its
+// letter and name, the figure in its first and last year, its highest and
+// its lowest.
+std::vector<std::string> ChartTable(const History& history, Figure figure);
 
 // Draws the chart of the figure into the console's screen.
 void DrawChart(console::Console& con, const History& history, Figure figure);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -98,6 +99,16 @@ class Platform {
   virtual uint32_t SecondsSinceMidnight() = 0;
   // The window the frames are shown in (a recording notes it).
   virtual WindowSize Window() { return {}; }
+  // For presentations that speak the screen rather than show it: rows first
+  // to last (1-based) of the frames from now on are a drawing that these
+  // lines describe; an empty list ends the description. Showing the screen,
+  // a backend ignores it.
+  virtual void DescribeDrawing(int firstRow, int lastRow,
+                               const std::vector<std::string>& description) {
+    (void)firstRow;
+    (void)lastRow;
+    (void)description;
+  }
 };
 
 }  // namespace platform

@@ -36,6 +36,10 @@ class RecordingPlatform : public Platform {
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
   WindowSize Window() override { return inner_.Window(); }
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
+    inner_.DescribeDrawing(firstRow, lastRow, description);
+  }
 
   // A check: the start of a game, a year's close or the program's end.
   void Check(RecordKind kind, const CheckPoint& point);

@@ -42,6 +42,10 @@ class ReplayPlatform : public Platform {
   Printer& printer() override { return printer_; }
   uint32_t SecondsSinceMidnight() override;
   WindowSize Window() override { return live_.Window(); }
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
+    live_.DescribeDrawing(firstRow, lastRow, description);
+  }
 
   // Compares a check of the game with the recorded one; throws ReplayEnded
   // at a difference.

@@ -23,6 +23,7 @@
 
 #include "platform/terminal_charset.hpp"
 #include "platform/terminal_keys.hpp"
+#include "platform/transcript.hpp"
 
 namespace {
 
@@ -58,6 +59,15 @@ EM_ASYNC_JS(void, ih_yield, (), {
 });
 EM_JS(void, ih_offer_report, (const uint8_t* bytes, int length, const char* text),
       { Module.page.offerReport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(text)); });
+// The page's live region: the new lines, the prompt the input is labelled
+// with, what is typed in its field, and the whole screen for Read screen
+// (lines separated by line feeds).
+EM_JS(void, ih_speak,
+      (const char* lines, const char* label, const char* typed, const char* screen, int sayPrompt),
+      {
+        Module.page.speak(UTF8ToString(lines), UTF8ToString(label), UTF8ToString(typed),
+                          UTF8ToString(screen), sayPrompt != 0);
+      });
 EM_JS(void, ih_show_notice, (const char* text), { Module.page.showNotice(UTF8ToString(text)); });
 
 }  // namespace
@@ -127,6 +137,10 @@ class WebPlatform final : public Platform {
     return true;
   }
   Printer& printer() override { return printer_; }
+  void DescribeDrawing(int firstRow, int lastRow,
+                       const std::vector<std::string>& description) override {
+    transcript_.Describe(firstRow, lastRow, description);
+  }
   uint32_t SecondsSinceMidnight() override {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -155,7 +169,24 @@ class WebPlatform final : public Platform {
   Clock::time_point drawnAt_{};
   int presentsUnread_ = 0;                     // presents since the clock was read
   Clock::time_point ranSince_ = Clock::now();  // the browser last had its event loop
+  Transcript transcript_;
 };
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// What a screen reader is told of the frame: the terminal's screen-reader
+// transcript, in the page's live region.
+void Speak(Transcript& transcript, const Frame& frame) {
+  const TranscriptUpdate update = transcript.Update(frame);
+  if (update.Empty()) return;
+  const SpokenPrompt& prompt = transcript.Prompt();
+  ih_speak(Joined(update.lines).c_str(), prompt.label.c_str(), prompt.typed.c_str(),
+           Joined(transcript.WholeScreen()).c_str(), update.prompt ? 1 : 0);
+}
 
 // Every queued key press is whole: an Esc that no sequence follows is the Esc
 // key at once, with no wait for more bytes as on a terminal.
@@ -240,6 +271,7 @@ void WebPlatform::Draw(const Frame& frame) {
   ih_move_cursor(frame.cursorRow - 1, frame.cursorColumn - 1);
   pending_ = nullptr;
   drawnAt_ = Clock::now();
+  Speak(transcript_, frame);
 }
 
 }  // namespace

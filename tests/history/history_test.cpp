@@ -179,6 +179,21 @@ TEST_F(HistoryTest, TheChartShowsEachCountryByLetterAgainstYearsAndValues) {
             "<L>and <P>opulation <G>NP/c <T>reasury <A>rmy <S>oldiers <C>redit <Enter> Back");
 }
 
+TEST_F(HistoryTest, ReadAloudTheChartIsATableOfEachCountrysFigures) {
+  for (int row = 1; row <= 3; ++row) t.Cell(row, Land) = 10000;
+  History h;
+  h.Begin(t.game);
+  CloseYear(h, {12000, 9000, 10500});
+  t.Cell(3, Eliminated) = 1;
+  CloseYear(h, {15000, 6000, 0});
+  // Charlie's last year is the last it was in the game.
+  EXPECT_EQ(history::ChartTable(h, Figure::kLand),
+            (std::vector<std::string>{"Country: first year; last year; highest; lowest",
+                                      "A Alpha: 10,000; 15,000; 15,000; 10,000",
+                                      "B Bra\"vo, B: 10,000; 6,000; 10,000; 6,000",
+                                      "C Charlie: 10,000; 10,500; 10,500; 10,000"}));
+}
+
 TEST_F(HistoryTest, TwoHundredYearsFitTheWidthWithRoomBetweenTheYearLabels) {
   History h;
   t.Cell(2, Land) = t.Cell(3, Land) = 5000;

@@ -203,6 +203,16 @@ bool GameInTerminal::WaitForScreen(std::string_view text, std::chrono::milliseco
   return true;
 }
 
+std::optional<std::size_t> GameInTerminal::WaitForOutput(std::string_view text, std::size_t from,
+                                                         std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (const std::size_t at = output_.find(text, from); at != std::string::npos) return at;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    Read(20ms);
+  }
+}
+
 void GameInTerminal::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   auto quietSince = std::chrono::steady_clock::now();

@@ -73,6 +73,10 @@ class GameInTerminal {
 
   // Reads until the screen shows the text; false when it did not within the limit.
   bool WaitForScreen(std::string_view text, std::chrono::milliseconds limit = 20s);
+  // Reads until the game's output from byte `from` on holds the text; where
+  // it starts, or nothing when it did not come within the limit.
+  std::optional<std::size_t> WaitForOutput(std::string_view text, std::size_t from,
+                                           std::chrono::milliseconds limit = 20s);
   // Reads until the game has sent nothing for the quiet time (or the limit passed).
   void Settle(std::chrono::milliseconds quiet = 300ms, std::chrono::milliseconds limit = 10s);
   void Type(std::string_view bytes);

@@ -139,7 +139,9 @@
   }
 
   window.addEventListener('keydown', function (event) {
-    if (event.target instanceof HTMLInputElement || document.querySelector('dialog[open]')) return;
+    // An input of the page keeps its keys, but the screen reader's (reader.js).
+    const ownInput = event.target instanceof HTMLInputElement && !('gameKeys' in event.target.dataset);
+    if (ownInput || document.querySelector('dialog[open]')) return;
     const bytes = keyBytes(event);
     if (bytes === undefined) return;
     // Ctrl+C is the game's Ctrl+Alt+Del and never copies; Backspace never

@@ -84,6 +84,7 @@
     beep: beep,
     offerReport: offerReport,
     showNotice: showNotice,
+    speak: (...args) => window.ImperialHelmReader?.speak(...args),
     // The game's folder has been written to the browser's storage.
     stored: () => tabs && tabs.postMessage('stored'),
   };

@@ -162,15 +162,13 @@ test('key presses reach the game as the bytes a terminal (xterm) sends, which it
     ['Control+KeyC', '\x03'],
     ['Control+Space', '\0'],
     ['Escape', '\x1b'],
-    ['Tab', '\t'],
-    ['Shift+Tab', '\x1b[Z'],
     ['ArrowUp', '\x1b[A'],
     ['Control+ArrowLeft', '\x1b[1;5D'],
     ['Home', '\x1b[H'],
     ['End', '\x1b[F'],
     ['Delete', '\x1b[3~'],
     ['PageDown', '\x1b[6~'],
-    ['F1', '\x1bOP'],
+    ['F3', '\x1bOR'],
     ['Shift+F4', '\x1b[1;2S'],
     ['F5', '\x1b[15~'],
     ['Alt+F10', '\x1b[21;3~'],
@@ -193,6 +191,16 @@ test('key presses reach the game as the bytes a terminal (xterm) sends, which it
     }
     const expected = [...bytes].map((c) => c.charCodeAt(0)).join(',');
     assert.equal(taken.at(-1), expected, key);
+  }
+  // The screen reader's keys (reader.js) stay with the page, and Tab goes on
+  // to the bar (Ctrl alone is still an empty press, as always).
+  for (const key of ['F1', 'F2', 'Control+KeyR', 'Tab']) {
+    await page.keyboard.press(key);
+    const taken = [];
+    for (let press; (press = await page.evaluate(() => window.seam.takeInput()?.join(','))) !== undefined; ) {
+      if (press !== '') taken.push(press);
+    }
+    assert.deepEqual(taken, [], key);
   }
   await page.keyboard.press('Meta+KeyC');
   assert.equal(await page.evaluate(() => window.seam.takeInput()), null, 'Meta stays with the browser');
