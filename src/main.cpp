@@ -12,6 +12,7 @@
 #include "app/tournament.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
+#include "server/serve.hpp"
 
 namespace {
 
@@ -53,8 +54,9 @@ int PlayOnTheTerminal(const app::Options& options, app::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const app::ParsedOptions parsed =
-      app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (server::AsksToServe(args)) return server::ServeMain(args);
+  const app::ParsedOptions parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", parsed.error.c_str());
     return 2;

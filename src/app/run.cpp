@@ -20,18 +20,21 @@ std::string WhereIn(const game::Game& game) {
 // One game from the title screen to its end; nothing when the program restarts.
 std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
                             const std::string& savedGameFile, CheckLines& checks,
-                            history::HistoryKeeper& history) {
+                            history::HistoryKeeper& history,
+                            const std::vector<game::YearObserver*>& more) {
   game::Game game(platform);
   game.random.Seed(seed);
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
+  game.observers.insert(game.observers.end(), more.begin(), more.end());
   try {
     int status = 0;
     try {
       game::RunStartup(game);
       checks.Begin(game);
       history.Begin(game);
+      for (game::YearObserver* observer : game.observers) observer->GameBegun(game);
       game::RunYearCycle(game);
     } catch (const game::ProgramEnd& end) {
       console::Present(game.con);
@@ -69,7 +72,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     for (const auto& [name, value] : replay->header().options)
       if (name == kSaveOption) savedGameFile = value;
   std::optional<platform::RecordingPlatform> recorder;
-  if (session.record) {
+  if (session.record || session.recordLines) {
     platform::RecordingHeader header;
     if (replay) {
       header = replay->header();
@@ -84,7 +87,9 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     // A game replayed and recorded again keeps the recorded pace.
     platform::Clock clock = session.clock;
     if (replay) clock = [&replay] { return replay->Timeline(); };
-    recorder.emplace(*top, header, LinesInto(session.record.get()), clock);
+    recorder.emplace(*top, header,
+                     session.recordLines ? session.recordLines : LinesInto(session.record.get()),
+                     clock);
     top = &*recorder;
   }
   CheckLines checks(recorder ? &*recorder : nullptr, replay ? &*replay : nullptr);
@@ -100,7 +105,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history)) {
+      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history, session.observers)) {
         status = *ended;
         break;
       }

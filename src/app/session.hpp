@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.hpp"
+#include "model/year_observer.hpp"
 #include "platform/recorder.hpp"
 #include "platform/recording_file.hpp"
 
@@ -27,6 +29,8 @@ struct Session {
   Session();
   std::string recordPath;
   File record;
+  // Where the recording's lines go instead of a file (an online game's store).
+  platform::LineSink recordLines;
   std::string replayPath;
   std::optional<platform::Recording> replay;
   std::string historyPath;
@@ -34,6 +38,8 @@ struct Session {
   bool historyHasRows = false;  // the CSV file held rows already, and so its header row
   // The time keys are stamped and paced with: real time, or a test's clock.
   platform::Clock clock;
+  // Told of the game beside the checks and the history (an online game's seats).
+  std::vector<game::YearObserver*> observers;
   // Said on standard error once the terminal is given back: why a replay
   // stopped, a file that could not be written in full.
   std::string message;

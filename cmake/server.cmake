@@ -1,0 +1,27 @@
+# The game server (imperial-helm --serve): a layer above the app, with
+# Boost.Beast and Asio for HTTP and WebSocket (header-only), SQLite for the
+# store and OpenSSL for the seats' tokens.
+find_package(Boost 1.81 REQUIRED CONFIG)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
+
+ih_layer(ih_server server LINKS ih_app)
+target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 OpenSSL::Crypto
+                                       Threads::Threads)
+# Asio's own deprecated names stay out; Beast needs no Boost library built.
+target_compile_definitions(ih_server PUBLIC BOOST_ASIO_NO_DEPRECATED)
+target_link_libraries(imperial-helm PRIVATE ih_server)
+
+if(BUILD_TESTING AND TARGET test_server)
+  add_dependencies(test_server imperial-helm)
+  target_link_libraries(test_server PRIVATE ih_server)
+  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+endif()
+
+if(IH_FUZZ)
+  add_executable(fuzz_client_message fuzz/client_message_fuzz.cpp)
+  target_compile_options(fuzz_client_message PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_client_message PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_client_message PRIVATE ih_server)
+endif()
