@@ -28,7 +28,7 @@ void OnlinePlatform::Attach(const std::shared_ptr<Viewer>& viewer, const Seated&
   DropKeysOfGone();
   watchers_.push_back({viewer, seated});
   ShowTo(watchers_.back());
-  if (prompted_ && MayPress(moment_, seated.seat, {platform::kEnter, 0})) viewer->SendText("prompt");
+  if (prompted_ && MayPress(moment_, seated.seat, {platform::kEnter, 0})) viewer->SendText(Prompt());
 }
 
 void OnlinePlatform::Detach(const Viewer* viewer) {
@@ -126,13 +126,17 @@ std::optional<platform::Key> OnlinePlatform::PollKey() {
   return handed_->key;
 }
 
+std::string OnlinePlatform::Prompt() const {
+  return IsPrivateTurn(moment_) ? "prompt turn" : "prompt public";
+}
+
 void OnlinePlatform::TellPrompt() {
   if (prompted_) return;
   prompted_ = true;
   for (Watcher& w : watchers_)
     if (const auto viewer = w.viewer.lock();
         viewer && MayPress(moment_, w.seated.seat, {platform::kEnter, 0}))
-      viewer->SendText("prompt");
+      viewer->SendText(Prompt());
 }
 
 bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {

@@ -106,7 +106,9 @@ class OnlinePlatform : public platform::Platform {
   void DropKeysOfGone();
   void ShowTo(Watcher& watcher);
   std::vector<std::string> ConnectedNames() const;
+  // Tells the players who may answer that the game waits for a key.
   void TellPrompt();
+  std::string Prompt() const;
 
   std::mutex mutex_;
   std::condition_variable changed_;

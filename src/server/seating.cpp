@@ -9,8 +9,6 @@ namespace {
 
 bool IsPlayer(const Seat& seat) { return seat.role == Role::kHost || seat.role == Role::kSeat; }
 
-bool PrivateTurn(const Moment& moment) { return moment.phase == Phase::kTurn && !moment.computer; }
-
 void Write(platform::Frame& frame, int row, int column, std::string_view text, uint8_t fg) {
   for (char c : text) {
     if (column > platform::kColumns) break;
@@ -20,8 +18,12 @@ void Write(platform::Frame& frame, int row, int column, std::string_view text, u
 
 }  // namespace
 
+bool IsPrivateTurn(const Moment& moment) {
+  return moment.phase == Phase::kTurn && !moment.computer;
+}
+
 bool MaySee(const Moment& moment, const Seat& seat) {
-  if (!PrivateTurn(moment)) return true;
+  if (!IsPrivateTurn(moment)) return true;
   return seat.role == Role::kSeat && seat.country == moment.country;
 }
 

@@ -33,6 +33,8 @@ struct Moment {
   int year = 0;
 };
 
+// A human country's turn: its screens are its own.
+bool IsPrivateTurn(const Moment& moment);
 bool MaySee(const Moment& moment, const Seat& seat);
 bool MayPress(const Moment& moment, const Seat& seat, platform::Key key);
 // Why a key does not count, for the refusal.
