@@ -1,6 +1,6 @@
 # The game server (imperial-helm --serve): a layer above the app, with
 # Boost.Beast and Asio for HTTP and WebSocket (header-only), SQLite for the
-# store and OpenSSL for the seats' tokens.
+# store and OpenSSL for the seats' tokens; and its terminal client.
 find_package(Boost 1.81 REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -11,7 +11,11 @@ target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 OpenSSL::C
                                        Threads::Threads)
 # Asio's own deprecated names stay out; Beast needs no Boost library built.
 target_compile_definitions(ih_server PUBLIC BOOST_ASIO_NO_DEPRECATED)
-target_link_libraries(imperial-helm PRIVATE ih_server)
+
+# The terminal client (imperial-helm --join): the terminal backend drawing
+# what the server sends; it speaks the server's messages.
+ih_layer(ih_client client LINKS ih_server ih_terminal)
+target_link_libraries(imperial-helm PRIVATE ih_server ih_client)
 
 if(BUILD_TESTING AND TARGET test_server)
   add_dependencies(test_server imperial-helm)

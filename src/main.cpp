@@ -10,6 +10,7 @@
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/tournament.hpp"
+#include "client/join.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
 #include "server/serve.hpp"
@@ -56,6 +57,7 @@ int PlayOnTheTerminal(const app::Options& options, app::Session& session) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (server::AsksToServe(args)) return server::ServeMain(args);
+  if (client::AsksToJoin(args)) return client::JoinMain(args);
   const app::ParsedOptions parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", parsed.error.c_str());

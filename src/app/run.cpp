@@ -57,6 +57,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   std::optional<platform::ReplayPlatform> replay;
   if (session.replay) {
     replay.emplace(backend, std::move(*session.replay), options.speed.value_or(1), session.clock);
+    if (session.replaySilently) replay->Silence();
     top = &*replay;
   }
   // A recording holds the first seed; a restart takes the time of day again

@@ -33,6 +33,7 @@ struct Session {
   platform::LineSink recordLines;
   std::string replayPath;
   std::optional<platform::Recording> replay;
+  bool replaySilently = false;  // rebuilding a game out of sight: no status row
   std::string historyPath;
   File history;
   bool historyHasRows = false;  // the CSV file held rows already, and so its header row

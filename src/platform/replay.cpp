@@ -319,6 +319,7 @@ void ReplayPlatform::ShowSpeed() {
 }
 
 void ReplayPlatform::ShowStatus(std::string text) {
+  if (silent_) return;
   status_ = std::move(text);
   statusUntil_ = clock_() + kStatusShown;
   PresentLast();

@@ -49,6 +49,9 @@ class ReplayPlatform : public Platform {
   const RecordingHeader& header() const { return recording_.header; }
   // True once the player has taken over.
   bool live() const { return handedOver_; }
+  // No status row over the game's screen, not even at the hand-over: for a
+  // game rebuilt out of sight (a server's), whose players never saw a replay.
+  void Silence() { silent_ = true; }
   // Where the game stands on the recording's own clock (after the hand-over
   // the clock goes on in real time), so that a game recorded again keeps
   // the original pace.
@@ -96,6 +99,7 @@ class ReplayPlatform : public Platform {
   double speed_;
   bool paused_ = false;
   bool handedOver_ = false;
+  bool silent_ = false;
 
   size_t next_ = 0;            // the next record of any kind
   size_t nextInput_ = 0;       // the next key or Ctrl+C, at or after next_

@@ -131,6 +131,7 @@ void OnlineGame::Run() {
       if (!read.recording) return Fail("its stored recording is refused: " + read.error);
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
+      session.replaySilently = true;
     }
     session.recordLines = [this](std::string_view line) { return StoreLine(line); };
     session.observers = {seats_.get()};

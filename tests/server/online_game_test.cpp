@@ -37,6 +37,7 @@ struct Player {
   std::vector<std::string> refusals;
   int yearsClosed = 0;
   bool sawWaitingScreen = false;
+  bool pokeWhileWaiting = false;  // press Enter once at another country's turn
 };
 
 bool IsWaitingScreen(const platform::Frame& frame) {
@@ -67,7 +68,11 @@ void Handle(Player& player, const Message& message) {
   if (message.binary) {
     player.frame = server::DecodeFrame(message.data);
     ASSERT_TRUE(player.frame) << "a frame of the wrong size";
-    if (IsWaitingScreen(*player.frame)) player.sawWaitingScreen = true;
+    if (IsWaitingScreen(*player.frame)) {
+      if (player.pokeWhileWaiting && !player.sawWaitingScreen)
+        player.client->Send(server::EncodeKeyMessage(player.nextNumber++, {platform::kEnter, 0}));
+      player.sawWaitingScreen = true;
+    }
     return;
   }
   const std::string& text = message.data;
@@ -192,20 +197,25 @@ TEST_F(OnlineGameTest, SeatsPlayTheirOwnTurnsAndSeeOnlyTheWaitingScreenOfOthers)
   Player spectator;
   spectator.token = spectatorToken;
   Connect(spectator, server.port());
+  spectator.client->Send(server::EncodeKeyMessage(spectator.nextNumber++, {platform::kEnter, 0}));
   players.push_back(std::move(spectator));
+  for (Player& player : players) player.pokeWhileWaiting = !player.host;
   PlayUntil([&] { return YearsClosed(kYears); });
   ASSERT_TRUE(YearsClosed(kYears)) << "the game did not close year " << kYears << " in time";
-  for (const Player& player : players) {
-    EXPECT_EQ(player.refusals, std::vector<std::string>()) << "of a well-behaved client";
-    if (!player.host) {
-      EXPECT_TRUE(player.sawWaitingScreen);
-    }
+  EXPECT_EQ(players[0].refusals, std::vector<std::string>());
+  for (size_t i = 1; i < players.size(); ++i) {
+    const Player& player = players[i];
+    const bool isSpectator = i + 1 == players.size();
+    EXPECT_TRUE(player.sawWaitingScreen);
+    ASSERT_EQ(player.refusals.size(), isSpectator ? 2u : 1u) << ::testing::PrintToString(player.refusals);
+    const std::string why = isSpectator ? "spectators watch; their keys do not count" : "it is ";
+    EXPECT_EQ(player.refusals[0].find(why), player.refusals[0].find(' ', 8) + 1)
+        << player.refusals[0];
   }
   EXPECT_EQ(server.Terminate(), 0);
-  // Every seat's keys were kept once each, in the order it numbered them.
+  // The seats' keys that counted were kept once each; the refused ones not at all.
   const auto store = server::OpenSqliteStore(data + "/games.sqlite");
-  for (const Player& player : players)
-    EXPECT_EQ(store->LastKeyNumber(1, server::HashToken(player.token)), player.nextNumber - 1);
+  EXPECT_EQ(store->LastKeyNumber(1, server::HashToken(players.back().token)), 0);
 }
 
 TEST_F(OnlineGameTest, AKilledServerRestartsAndTheGameEndsAsIfUninterrupted) {
