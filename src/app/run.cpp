@@ -106,7 +106,8 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history, session.observers)) {
+      if (const std::optional<int> ended =
+              PlayGame(*top, seed, savedGameFile, checks, history, session.observers)) {
         status = *ended;
         break;
       }

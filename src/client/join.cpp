@@ -70,7 +70,8 @@ class Client {
       : terminal_(terminal),
         address_(address),
         options_(options),
-        link_(address.host, address.port, address.token.empty() ? "new" : "join " + address.token) {}
+        link_(address.host, address.port, address.token.empty() ? "new" : "join " + address.token) {
+  }
 
   // The exit status; why it ended goes to message().
   int Play() {
@@ -165,8 +166,8 @@ class Client {
     platform::Frame shown = frame_;
     for (int c = 1; c <= platform::kColumns; ++c) {
       const size_t i = static_cast<size_t>(c - 1);
-      shown.at(platform::kRows, c) = {
-          static_cast<uint8_t>(i < status.size() ? status[i] : ' '), 0, 7};
+      shown.at(platform::kRows, c) = {static_cast<uint8_t>(i < status.size() ? status[i] : ' '), 0,
+                                      7};
     }
     terminal_.Present(status.empty() ? frame_ : shown);
   }

@@ -1,8 +1,8 @@
 #include "client/service_link.hpp"
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
-#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -139,14 +139,18 @@ ServiceLink::ServiceLink(std::string host, std::string port, std::string hello)
   impl_->thread = std::thread([this] { impl_->Run(); });
 }
 
-ServiceLink::~ServiceLink() { Stop(); }
+ServiceLink::~ServiceLink() {
+  Stop();
+}
 
 void ServiceLink::SetHello(std::string hello) {
   const std::lock_guard lock(impl_->mutex);
   impl_->hello = std::move(hello);
 }
 
-void ServiceLink::Send(std::string text) { impl_->Post(std::move(text)); }
+void ServiceLink::Send(std::string text) {
+  impl_->Post(std::move(text));
+}
 
 std::optional<Incoming> ServiceLink::Take() {
   const std::lock_guard lock(impl_->mutex);

@@ -21,8 +21,7 @@ struct Found {
 
 class Lobby {
  public:
-  Lobby(GameStore& store, GameSettings settings)
-      : store_(store), settings_(std::move(settings)) {}
+  Lobby(GameStore& store, GameSettings settings) : store_(store), settings_(std::move(settings)) {}
 
   // Starts every stored game that has not ended and waits (up to limit for
   // each) until it has replayed its keys; returns how many play on.

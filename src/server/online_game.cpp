@@ -44,7 +44,9 @@ class OnlineGame::Seats : public game::YearObserver {
                                 game::NameOf(game, row), game.state.TurnPosition,
                                 game::CountryCountOf(game), game.state.Year});
   }
-  void TurnClosed(const game::Game&) override { owner_.platform_.SetMoment(Moment{.phase = Phase::kPublic}); }
+  void TurnClosed(const game::Game&) override {
+    owner_.platform_.SetMoment(Moment{.phase = Phase::kPublic});
+  }
 
   void YearClosed(const game::Game& game, const game::YearEvents&) override {
     owner_.platform_.SetMoment(Moment{.phase = Phase::kMenu});
@@ -79,7 +81,8 @@ void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
   Seated seated{seat, hash, {}};
   {
     const std::lock_guard lock(namesMutex_);
-    if (const auto name = names_.find(seat.country); seat.role == Role::kSeat && name != names_.end())
+    if (const auto name = names_.find(seat.country);
+        seat.role == Role::kSeat && name != names_.end())
       seated.name = name->second;
   }
   static constexpr const char* kRoles[] = {"host", "seat", "spectator"};

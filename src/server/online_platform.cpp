@@ -28,7 +28,8 @@ void OnlinePlatform::Attach(const std::shared_ptr<Viewer>& viewer, const Seated&
   DropKeysOfGone();
   watchers_.push_back({viewer, seated});
   ShowTo(watchers_.back());
-  if (prompted_ && MayPress(moment_, seated.seat, {platform::kEnter, 0})) viewer->SendText(Prompt());
+  if (prompted_ && MayPress(moment_, seated.seat, {platform::kEnter, 0}))
+    viewer->SendText(Prompt());
 }
 
 void OnlinePlatform::Detach(const Viewer* viewer) {
@@ -43,9 +44,8 @@ void OnlinePlatform::Detach(const Viewer* viewer) {
 void OnlinePlatform::DropKeysOfGone() {
   std::erase_if(inbox_, [this](const Typed& typed) {
     const auto from = typed.from.lock();
-    return !from || std::none_of(watchers_.begin(), watchers_.end(), [&](const Watcher& w) {
-      return w.viewer.lock() == from;
-    });
+    return !from || std::none_of(watchers_.begin(), watchers_.end(),
+                                 [&](const Watcher& w) { return w.viewer.lock() == from; });
   });
 }
 
@@ -93,14 +93,16 @@ void OnlinePlatform::SetMoment(Moment moment) {
 void OnlinePlatform::KeyStored(const Typed& typed) {
   const std::lock_guard lock(mutex_);
   kept_[typed.seated.hash] = typed.number;
-  if (const auto viewer = typed.from.lock()) viewer->SendText("ack " + std::to_string(typed.number));
+  if (const auto viewer = typed.from.lock())
+    viewer->SendText("ack " + std::to_string(typed.number));
 }
 
 bool OnlinePlatform::SortInbox() {
   while (!inbox_.empty()) {
     Typed& first = inbox_.front();
     auto kept = kept_.find(first.seated.hash);
-    if (kept == kept_.end()) kept = kept_.emplace(first.seated.hash, keptOf_(first.seated.hash)).first;
+    if (kept == kept_.end())
+      kept = kept_.emplace(first.seated.hash, keptOf_(first.seated.hash)).first;
     const auto viewer = first.from.lock();
     if (first.number <= kept->second) {
       // Sent again by a client that did not hear it was kept: it acts once.

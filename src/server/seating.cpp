@@ -7,7 +7,9 @@ namespace server {
 
 namespace {
 
-bool IsPlayer(const Seat& seat) { return seat.role == Role::kHost || seat.role == Role::kSeat; }
+bool IsPlayer(const Seat& seat) {
+  return seat.role == Role::kHost || seat.role == Role::kSeat;
+}
 
 void Write(platform::Frame& frame, int row, int column, std::string_view text, uint8_t fg) {
   for (char c : text) {
@@ -36,8 +38,8 @@ bool MayPress(const Moment& moment, const Seat& seat, platform::Key key) {
     case Phase::kTurn:
       return moment.computer ? IsPlayer(seat) : MaySee(moment, seat);
     case Phase::kMenu:
-      return seat.role == Role::kHost || (seat.role == Role::kSeat && key.code == platform::kEnter &&
-                                          key.scan == 0);
+      return seat.role == Role::kHost ||
+             (seat.role == Role::kSeat && key.code == platform::kEnter && key.scan == 0);
     case Phase::kOver:
       return false;
   }

@@ -25,11 +25,11 @@ enum class Phase {
 // Where the game stands, as the platform needs to know it.
 struct Moment {
   Phase phase = Phase::kSetup;
-  int country = 0;         // whose turn (kTurn)
-  bool computer = false;   // played by the program: its turn is public
-  std::string name{};      // of that country
-  int position = 0;        // in the year's turn order
-  int countries = 0;       // in the game
+  int country = 0;        // whose turn (kTurn)
+  bool computer = false;  // played by the program: its turn is public
+  std::string name{};     // of that country
+  int position = 0;       // in the year's turn order
+  int countries = 0;      // in the game
   int year = 0;
 };
 

@@ -104,9 +104,9 @@ int ServeMain(const std::vector<std::string>& args) {
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
                    "TLS: seat links and keys cross the network unencrypted\n",
                    options.web.bind.c_str());
-    std::printf("imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
-                options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt,
-                options.data.c_str());
+    std::printf(
+        "imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
+        options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, options.data.c_str());
     std::fflush(stdout);
     web.Run();
     lobby.StopAll();

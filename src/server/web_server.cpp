@@ -41,10 +41,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     parser_->header_limit(kLargestRequestHeader);
     parser_->body_limit(0);
     stream_.expires_after(kRequestTime);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->OnRead(error);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
   }
 
  private:
@@ -119,12 +118,12 @@ struct WebServer::Impl {
   }
 
   void AcceptNext() {
-    acceptor.async_accept(net::make_strand(context), [this](beast::error_code error,
-                                                             tcp::socket socket) {
-      if (!acceptor.is_open()) return;
-      if (!error) std::make_shared<HttpSession>(std::move(socket), lobby, settings)->Read();
-      AcceptNext();
-    });
+    acceptor.async_accept(
+        net::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
+          if (!acceptor.is_open()) return;
+          if (!error) std::make_shared<HttpSession>(std::move(socket), lobby, settings)->Read();
+          AcceptNext();
+        });
   }
 
   Lobby& lobby;
@@ -139,7 +138,9 @@ WebServer::WebServer(Lobby& lobby, const WebSettings& settings)
 
 WebServer::~WebServer() = default;
 
-uint16_t WebServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+uint16_t WebServer::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
 
 void WebServer::Run() {
   impl_->Accept();

@@ -116,8 +116,7 @@ std::optional<Message> GameClient::Next(std::chrono::milliseconds limit) {
   }
   context_.restart();
   const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done_ && std::chrono::steady_clock::now() < until)
-    context_.run_one_until(until);
+  while (!done_ && std::chrono::steady_clock::now() < until) context_.run_one_until(until);
   if (!done_) return std::nullopt;
   reading_ = false;
   if (closed_) return std::nullopt;

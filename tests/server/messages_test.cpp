@@ -22,12 +22,29 @@ TEST(ClientMessageTest, DecodesTheThreeMessages) {
 }
 
 TEST(ClientMessageTest, RefusesEverythingElse) {
-  for (const char* text :
-       {"", " ", "new ", "new x", "NEW", "join", "join 0123456789abcdef0123456789abcde",
-        "join 0123456789ABCDEF0123456789ABCDEF", "join 0123456789abcdef0123456789abcdef ",
-        "join  0123456789abcdef0123456789abcdef", "key", "key 1 13", "key 0 13 0", "key -1 13 0",
-        "key 01 13 0", "key 1 256 0", "key 1 13 256", "key 1 13 0 0", "key 1  13 0",
-        "key 1 +13 0", "key 9007199254740993 13 0", "key 1 13 0\n", "hello"})
+  for (const char* text : {"",
+                           " ",
+                           "new ",
+                           "new x",
+                           "NEW",
+                           "join",
+                           "join 0123456789abcdef0123456789abcde",
+                           "join 0123456789ABCDEF0123456789ABCDEF",
+                           "join 0123456789abcdef0123456789abcdef ",
+                           "join  0123456789abcdef0123456789abcdef",
+                           "key",
+                           "key 1 13",
+                           "key 0 13 0",
+                           "key -1 13 0",
+                           "key 01 13 0",
+                           "key 1 256 0",
+                           "key 1 13 256",
+                           "key 1 13 0 0",
+                           "key 1  13 0",
+                           "key 1 +13 0",
+                           "key 9007199254740993 13 0",
+                           "key 1 13 0\n",
+                           "hello"})
     EXPECT_FALSE(DecodeClientMessage(text)) << "'" << text << "'";
   EXPECT_FALSE(DecodeClientMessage(std::string(server::kLargestClientMessage + 1, 'k')));
 }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <deque>
-#include <sstream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "platform/recording_file.hpp"
 #include "server/game_client.hpp"
@@ -207,7 +207,8 @@ TEST_F(OnlineGameTest, SeatsPlayTheirOwnTurnsAndSeeOnlyTheWaitingScreenOfOthers)
     const Player& player = players[i];
     const bool isSpectator = i + 1 == players.size();
     EXPECT_TRUE(player.sawWaitingScreen);
-    ASSERT_EQ(player.refusals.size(), isSpectator ? 2u : 1u) << ::testing::PrintToString(player.refusals);
+    ASSERT_EQ(player.refusals.size(), isSpectator ? 2u : 1u)
+        << ::testing::PrintToString(player.refusals);
     const std::string why = isSpectator ? "spectators watch; their keys do not count" : "it is ";
     EXPECT_EQ(player.refusals[0].find(why), player.refusals[0].find(' ', 8) + 1)
         << player.refusals[0];

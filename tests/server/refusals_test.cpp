@@ -96,8 +96,8 @@ TEST_F(RefusalsTest, APageOfAnotherSiteMayNotOpenTheGameService) {
 TEST_F(RefusalsTest, OnlyThePageFolderIsServed) {
   EXPECT_EQ(Get("/").first, 200);
   EXPECT_EQ(Get("/index.html?x=1").second, "<!doctype html><title>page</title>");
-  for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/./index.html",
-                             "/.hidden", "//etc/passwd", "/missing.js", "/a\\..\\secret.txt"})
+  for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/./index.html", "/.hidden",
+                             "//etc/passwd", "/missing.js", "/a\\..\\secret.txt"})
     EXPECT_EQ(Get(target).first, 404) << target;
 }
 

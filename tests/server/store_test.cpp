@@ -74,7 +74,8 @@ TEST_F(StoreTest, WritesAheadAndSynchronouslyToDisk) {
 }
 
 TEST_F(StoreTest, AFolderThatCannotHoldTheFileIsAClearError) {
-  EXPECT_THROW(server::OpenSqliteStore(folder.path().string() + "/missing/games.sqlite"), server::StoreError);
+  EXPECT_THROW(server::OpenSqliteStore(folder.path().string() + "/missing/games.sqlite"),
+               server::StoreError);
 }
 
 }  // namespace
