@@ -20,6 +20,8 @@ std::string_view Word(std::string_view& text) {
 // nothing around it.
 std::optional<int64_t> Number(std::string_view word, int64_t low, int64_t high) {
   if (word.empty() || word.size() > 18 || (word.size() > 1 && word[0] == '0')) return std::nullopt;
+  for (char c : word)
+    if (c < '0' || c > '9') return std::nullopt;
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (ec != std::errc() || end != word.data() + word.size() || value < low || value > high)

@@ -42,6 +42,7 @@ TEST(ClientMessageTest, RefusesEverythingElse) {
                            "key 1 13 0 0",
                            "key 1  13 0",
                            "key 1 +13 0",
+                           "key 1 -0 72",
                            "key 9007199254740993 13 0",
                            "key 1 13 0\n",
                            "hello"})
