@@ -89,9 +89,10 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
         std::string token;
-        const Found found = lobby_.NewGame(token);
+        const auto made = lobby_.NewGame(token);
+        if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
         Push(false, "host " + token);
-        return SitDown(found);
+        return SitDown(std::get<Found>(made));
       }
       auto found = lobby_.Find(message.token);
       if (const auto* why = std::get_if<std::string>(&found)) return Refuse(*why);

@@ -20,13 +20,21 @@ int Lobby::RebuildAll(std::chrono::milliseconds limit) {
   return live;
 }
 
-Found Lobby::NewGame(std::string& hostToken) {
+std::variant<Found, std::string> Lobby::NewGame(std::string& hostToken) {
+  {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(games_, [](const auto& entry) {
+      return entry.second->state() == OnlineGame::State::kOver;
+    });
+    if (games_.size() >= kMostGames)
+      return std::string("this server plays as many games as it can; try again later");
+  }
   const int64_t id = store_.CreateGame();
   hostToken = NewToken();
   const std::string hash = HashToken(hostToken);
   const Seat host{id, Role::kHost, 0};
   store_.AddSeat(hash, host);
-  return {StartGame(id), host, hash};
+  return Found{StartGame(id), host, hash};
 }
 
 std::variant<Found, std::string> Lobby::Find(std::string_view token) {

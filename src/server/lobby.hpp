@@ -19,6 +19,10 @@ struct Found {
   std::string hash;
 };
 
+// Games a server plays at once; a new one beyond them is refused, so that
+// a client starting game after game cannot use up the machine.
+inline constexpr size_t kMostGames = 1000;
+
 class Lobby {
  public:
   Lobby(GameStore& store, GameSettings settings) : store_(store), settings_(std::move(settings)) {}
@@ -26,8 +30,8 @@ class Lobby {
   // Starts every stored game that has not ended and waits (up to limit for
   // each) until it has replayed its keys; returns how many play on.
   int RebuildAll(std::chrono::milliseconds limit);
-  // A new game, with its host's token.
-  Found NewGame(std::string& hostToken);
+  // A new game, with its host's token; or why there is none.
+  std::variant<Found, std::string> NewGame(std::string& hostToken);
   // The seat a token opens, or why it opens none.
   std::variant<Found, std::string> Find(std::string_view token);
   // Ends every game's thread (the server is stopping).

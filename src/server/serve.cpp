@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <boost/asio/ip/address.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -61,6 +62,9 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
     } else if (value->empty()) {
       return "bad value for " + name + ": it must not be empty";
     } else if (name == "--bind") {
+      boost::system::error_code error;
+      boost::asio::ip::make_address(*value, error);
+      if (error) return "bad address '" + value->substr(0, 40) + "' for --bind (an IP address)";
       options.web.bind = *value;
     } else if (name == "--data") {
       options.data = *value;
@@ -72,7 +76,9 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
 }
 
 bool IsLoopback(const std::string& address) {
-  return address == "::1" || address.rfind("127.", 0) == 0 || address == "localhost";
+  boost::system::error_code error;
+  const auto ip = boost::asio::ip::make_address(address, error);
+  return !error && ip.is_loopback();
 }
 
 }  // namespace
