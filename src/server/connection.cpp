@@ -17,6 +17,9 @@ using tcp = net::ip::tcp;
 
 namespace {
 
+constexpr auto kSilence = std::chrono::seconds(60);
+constexpr auto kTimeToTakeASeat = std::chrono::seconds(20);
+
 // Keys beyond the rate are refused, and the connection with them.
 class KeyRate {
  public:
@@ -38,16 +41,29 @@ class KeyRate {
 
 class Connection : public Viewer, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, Lobby& lobby) : ws_(std::move(socket)), lobby_(lobby) {}
+  Connection(tcp::socket socket, Lobby& lobby)
+      : ws_(std::move(socket)), seatDeadline_(ws_.get_executor()), lobby_(lobby) {}
   ~Connection() override {
     if (game_) game_->Leave(this);
   }
 
   void Accept(Request upgrade) {
     ws_.read_message_max(kLargestClientMessage);
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A peer that stops answering pings is gone (a dropped line, a closed
+    // laptop): its seat is free for the player's next connection.
+    websocket::stream_base::timeout timeout =
+        websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeout.idle_timeout = kSilence;
+    timeout.keep_alive_pings = true;
+    ws_.set_option(timeout);
     ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
-      if (!error) self->Read();
+      if (error) return;
+      self->Read();
+      self->seatDeadline_.expires_after(kTimeToTakeASeat);
+      self->seatDeadline_.async_wait([self](beast::error_code waited) {
+        if (!waited && !self->game_ && !self->closing_)
+          self->Refuse("no seat was asked for in time");
+      });
     });
   }
 
@@ -69,6 +85,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
 
   void OnRead(beast::error_code error) {
     if (error) {
+      seatDeadline_.cancel();
       if (game_) game_->Leave(this);
       return;
     }
@@ -103,6 +120,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   }
 
   void SitDown(const Found& found) {
+    seatDeadline_.cancel();
     game_ = found.game;
     seated_ = {found.seat, found.hash, {}};
     game_->Join(shared_from_this(), found.seat, found.hash);
@@ -172,6 +190,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   }
 
   websocket::stream<beast::tcp_stream> ws_;
+  net::steady_timer seatDeadline_;
   beast::flat_buffer buffer_;
   Lobby& lobby_;
   std::shared_ptr<OnlineGame> game_;
