@@ -38,6 +38,7 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 echo "--- install into a fresh $suite root"
 # The hook runs in the new root with only the usual PATH of a login.
 check='command -v imperial-helm && imperial-helm --version && imperial-helm --help >/dev/null &&
+  { imperial-helm --serve --port=99999 2>/dev/null; test $? -eq 2; } &&
   test -s /usr/share/man/man6/imperial-helm.6.gz && test -s /usr/share/doc/imperial-helm/copyright'
 # A second try rides out a passing fault of the mirror; a broken package
 # fails both.

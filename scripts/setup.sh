@@ -17,7 +17,9 @@ cd "$(dirname "$0")/.."
 preset=${1:-default}
 target=${2:-}
 
-packages=(cmake make g++ libncurses-dev)
+# The game server (--serve) is in every build: Boost.Beast and Asio, SQLite
+# and OpenSSL's hashes and random source.
+packages=(cmake make g++ libncurses-dev libboost1.81-dev libsqlite3-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev cups-client)
 case "$preset" in
   release) ;;
@@ -84,7 +86,7 @@ install_packages() {
   echo "Installing build packages: ${missing[*]}" >&2
   quietly "apt-get update" "${as_root[@]}" apt-get update -qq
   quietly "Installing ${missing[*]}" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 mapfile -t missing < <(missing_packages)

@@ -15,9 +15,11 @@
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/tournament.hpp"
+#include "client/join.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen_reader.hpp"
 #include "platform/terminal.hpp"
+#include "server/serve.hpp"
 
 namespace {
 
@@ -75,8 +77,10 @@ int Flushed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const app::ParsedOptions parsed =
-      app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (server::AsksToServe(args)) return server::ServeMain(args);
+  if (client::AsksToJoin(args)) return client::JoinMain(args);
+  const app::ParsedOptions parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", parsed.error.c_str());
     return 2;

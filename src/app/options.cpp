@@ -318,6 +318,8 @@ std::string UsageText() {
 Usage: imperial-helm [OPTION]...
        imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
                      [--jobs=J] [--seed=S] [--csv=FILE]
+       imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
+       imperial-helm --join=URL [--links=FILE]
 
 Options:
   --seed=N        start the random generator from N (a whole number from 0 to
@@ -361,6 +363,13 @@ Options:
     --csv=FILE        also write one row per game to FILE, a new file, as
                       the games finish; Ctrl+C stops the tournament and
                       prints the table of the games finished so far
+  --serve         run the online game server (127.0.0.1:8080 unless --bind
+                  and --port say otherwise; warns without TLS on any other
+                  address); its database goes in --data DIR (default
+                  imperial-helm-data), --site DIR serves page files
+  --join=URL      play an online game in the terminal: the server's address
+                  starts a new game (you are its host; --links FILE gets the
+                  seat links), a seat link takes that seat
   -h, --help      show this text and exit
   -V, --version   show the version and exit
 A value can also follow its option as the next argument: --seed 7. A long

@@ -25,7 +25,8 @@ std::string WhereIn(const game::Game& game) {
 // One game from the title screen to its end; nothing when the program restarts.
 std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed,
                             const std::string& savedGameFile, CheckLines& checks,
-                            history::HistoryKeeper& history) {
+                            history::HistoryKeeper& history,
+                            const std::vector<game::YearObserver*>& more) {
   game::Game game(platform);
   // However the game ends, its last frame is shown while the game still holds it.
   struct FlushAtTheEnd {
@@ -36,12 +37,14 @@ std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
+  game.observers.insert(game.observers.end(), more.begin(), more.end());
   try {
     int status = 0;
     try {
       game::RunStartup(game);
       checks.Begin(game);
       history.Begin(game, seed);
+      for (game::YearObserver* observer : game.observers) observer->GameBegun(game);
       game::RunYearCycle(game);
     } catch (const game::ProgramEnd& end) {
       console::Present(game.con);
@@ -99,6 +102,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   std::optional<platform::ReplayPlatform> replay;
   if (session.replay) {
     replay.emplace(backend, std::move(*session.replay), options.speed.value_or(1), session.clock);
+    if (session.replaySilently) replay->Silence();
     top = &*replay;
   }
   // A recording holds the first seed; a restart takes the time of day again
@@ -127,7 +131,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   }
   Notices notices;
   std::optional<platform::RecordingPlatform> recorder;
-  if (session.record) {
+  if (session.record || session.recordLines) {
     platform::RecordingHeader header;
     if (replay) {
       header = replay->header();
@@ -144,7 +148,9 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     platform::Clock clock = session.clock;
     if (replay) clock = [&replay] { return replay->Timeline(); };
     recorder.emplace(*top, header,
-                     Told(LinesInto(*session.record), notices, session.recordPath, "The recording"),
+                     session.recordLines ? session.recordLines
+                                         : Told(LinesInto(*session.record), notices,
+                                                session.recordPath, "The recording"),
                      clock);
     top = &*recorder;
   }
@@ -163,8 +169,8 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended =
-              PlayGame(*top, {seed, !seedGiven}, savedGameFile, checks, history)) {
+      if (const std::optional<int> ended = PlayGame(*top, {seed, !seedGiven}, savedGameFile, checks,
+                                                    history, session.observers)) {
         status = *ended;
         break;
       }

@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/line_file.hpp"
 #include "app/options.hpp"
+#include "model/year_observer.hpp"
 #include "platform/recorder.hpp"
 #include "platform/recording_file.hpp"
 
@@ -23,13 +25,18 @@ struct Session {
   Session();
   std::string recordPath;
   std::unique_ptr<LineFile> record;
+  // Where the recording's lines go instead of a file (an online game's store).
+  platform::LineSink recordLines;
   std::string replayPath;
   std::optional<platform::Recording> replay;
+  bool replaySilently = false;  // rebuilding a game out of sight: no status row
   std::string historyPath;
   std::unique_ptr<LineFile> history;
   bool historyHasRows = false;  // the CSV file held rows already, and so its header row
   // The time keys are stamped and paced with: real time, or a test's clock.
   platform::Clock clock;
+  // Told of the game beside the checks and the history (an online game's seats).
+  std::vector<game::YearObserver*> observers;
   // Said on standard error once the terminal is given back: why a replay
   // stopped, a file that could not be written in full, an option of the
   // recording the replay did not take. One line each.

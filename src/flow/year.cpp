@@ -155,13 +155,16 @@ void PlayTurns(Game& game) {
     s.TurnPosition = static_cast<int16_t>(pos);
     s.CurrentCountry = static_cast<int16_t>(game.TurnOrder[static_cast<size_t>(pos)]);
     if (IsOut(game, s.CurrentCountry)) continue;
-    if (!economy::AnnualReport(game)) continue;
-    if (IsComputer(game, s.CurrentCountry)) {
-      ai::PlayComputerTurn(game);
-    } else {
-      PlayHumanTurn(game);
+    for (YearObserver* observer : game.observers) observer->TurnOpened(game);
+    if (economy::AnnualReport(game)) {
+      if (IsComputer(game, s.CurrentCountry)) {
+        ai::PlayComputerTurn(game);
+      } else {
+        PlayHumanTurn(game);
+      }
+      EndCountryTurn(game);
     }
-    EndCountryTurn(game);
+    for (YearObserver* observer : game.observers) observer->TurnClosed(game);
   }
 }
 

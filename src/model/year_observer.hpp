@@ -1,6 +1,7 @@
 // The seam that features beyond the game itself attach to (history, replay
-// checks, tournaments, the test catalogs): the year cycle tells every
-// observer when a year has closed and when the game is over. Observers only
+// checks, tournaments, the test catalogs, online games): the year cycle tells
+// every observer when a year has closed, when a country's turn opens and
+// closes, and when the game is over. Observers only
 // read; they never change what the game draws at random, shows or saves.
 #pragma once
 
@@ -36,6 +37,14 @@ class YearObserver {
   // when the observer acted on it (and left the screen as it found it); the
   // menu then shows its line again.
   virtual bool EndOfYearKey(Game& /*game*/, platform::Key /*key*/) { return false; }
+  // The set-up is done (a new game's dialogue or a restored game): the
+  // table names the countries and who plays them.
+  virtual void GameBegun(const Game& /*game*/) {}
+  // A country's turn has opened (its annual report comes next) or closed;
+  // the game state names the country. Between the two, every screen is that
+  // country's own.
+  virtual void TurnOpened(const Game& /*game*/) {}
+  virtual void TurnClosed(const Game& /*game*/) {}
 };
 
 }  // namespace game

@@ -344,6 +344,7 @@ void ReplayPlatform::ShowSpeed() {
 }
 
 void ReplayPlatform::ShowStatus(std::string text) {
+  if (silent_) return;
   status_ = std::move(text);
   statusUntil_ = clock_() + kStatusShown;
   PresentLast();

@@ -54,6 +54,9 @@ class ReplayPlatform : public Platform {
   const RecordingHeader& header() const { return recording_.header; }
   // True once the player has taken over.
   bool live() const { return handedOver_; }
+  // No status row over the game's screen, not even at the hand-over: for a
+  // game rebuilt out of sight (a server's), whose players never saw a replay.
+  void Silence() { silent_ = true; }
   // Where the game stands on the recording's own clock (after the hand-over
   // the clock goes on in real time), so that a game recorded again keeps
   // the original pace.
@@ -104,6 +107,7 @@ class ReplayPlatform : public Platform {
   bool paused_ = false;
   int waitsSinceLook_ = 0;  // as fast as possible: waits since the viewer's keys were looked for
   bool handedOver_ = false;
+  bool silent_ = false;
 
   size_t next_ = 0;            // the next record of any kind
   size_t nextInput_ = 0;       // the next key or Ctrl+C, at or after next_

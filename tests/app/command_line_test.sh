@@ -57,6 +57,14 @@ checks=$((checks + 1))
   failures=$((failures + 1))
   echo "FAILED: a 100000-character argument is not shortened"
 }
+# The server's and the online client's options.
+expect 2 "^imperial-helm: bad value for --port" "" --serve --port 70000
+expect 2 "^imperial-helm: option '--record' does not go with --serve" "" --serve --record=x.rec
+expect 2 "^imperial-helm: bad address 'nowhere' for --bind" "" --serve --bind nowhere --data /nonexistent-ih/x
+expect 2 "^imperial-helm: bad address for --join" "" --join ftp://example/
+expect 2 "^imperial-helm: this is not a seat link" "" --join 'http://127.0.0.1:1/#zz'
+expect 2 "^imperial-helm: this version joins only http://" "" --join https://example/
+expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join http://127.0.0.1:1/
 # Good options, then no terminal: its own message, not the size.
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --seed 7 --save x.dat --
 checks=$((checks + 1))

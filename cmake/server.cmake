@@ -1,0 +1,34 @@
+# The game server (imperial-helm --serve): a layer above the app, with
+# Boost.Beast and Asio for HTTP and WebSocket (header-only), SQLite for the
+# store and OpenSSL for the seats' tokens; and its terminal client.
+find_package(Boost 1.81 REQUIRED CONFIG)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
+
+ih_layer(ih_server server LINKS ih_app)
+target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 OpenSSL::Crypto
+                                       Threads::Threads)
+# Asio's own deprecated names stay out; Beast needs no Boost library built.
+target_compile_definitions(ih_server PUBLIC BOOST_ASIO_NO_DEPRECATED)
+
+# The terminal client (imperial-helm --join): the terminal backend drawing
+# what the server sends; it speaks the server's messages.
+ih_layer(ih_client client LINKS ih_server ih_terminal)
+target_link_libraries(imperial-helm PRIVATE ih_server ih_client)
+
+if(BUILD_TESTING AND TARGET test_server)
+  add_dependencies(test_server imperial-helm)
+  # The terminal client runs in a pseudo-terminal, as the terminal tests run the game.
+  target_sources(test_server PRIVATE tests/platform/game_in_terminal.cpp
+                                     tests/platform/screen_text.cpp)
+  target_link_libraries(test_server PRIVATE ih_server util)
+  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+endif()
+
+if(IH_FUZZ)
+  add_executable(fuzz_client_message fuzz/client_message_fuzz.cpp)
+  target_compile_options(fuzz_client_message PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_client_message PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_client_message PRIVATE ih_server)
+endif()

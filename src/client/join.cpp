@@ -1,0 +1,237 @@
+#include "client/join.hpp"
+
+#include <boost/url/parse.hpp>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "client/service_link.hpp"
+#include "platform/printer.hpp"
+#include "platform/terminal.hpp"
+#include "server/messages.hpp"
+#include "server/tokens.hpp"
+
+namespace client {
+
+namespace {
+
+constexpr auto kKeyWait = platform::Millis(50);
+
+struct JoinOptions {
+  std::string url;
+  std::optional<std::string> links;  // --links FILE
+};
+
+struct Address {
+  std::string base;  // http://HOST:PORT/
+  std::string host;
+  std::string port;
+  std::string token;  // empty: start a new game
+};
+
+std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const size_t equals = name.find('='); equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (name != "--join" && name != "--links")
+      return "option '" + name.substr(0, 40) + "' does not go with --join";
+    if (!value) {
+      if (i + 1 == args.size()) return "option " + name + " needs a value";
+      value = args[++i];
+    }
+    if (value->empty()) return "bad value for " + name + ": it must not be empty";
+    (name == "--join" ? options.url : options.links.emplace()) = *value;
+  }
+  return {};
+}
+
+std::string ReadAddress(const std::string& url, Address& address) {
+  const auto parsed = boost::urls::parse_uri(url);
+  if (!parsed) return "bad address for --join (http://HOST:PORT/ or a seat link)";
+  if (parsed->scheme() == "https") return "this version joins only http:// servers, not https://";
+  if (parsed->scheme() != "http" || parsed->host().empty())
+    return "bad address for --join (http://HOST:PORT/ or a seat link)";
+  address.host = parsed->host();
+  address.port = parsed->has_port() ? std::string(parsed->port()) : "80";
+  address.base = "http://" + std::string(parsed->encoded_host_and_port()) + "/";
+  address.token = parsed->has_fragment() ? std::string(parsed->fragment()) : "";
+  if (!address.token.empty() && !server::IsTokenText(address.token))
+    return "this is not a seat link: the part after # must be 32 hex digits";
+  return {};
+}
+
+class Client {
+ public:
+  Client(platform::Platform& terminal, const Address& address, const JoinOptions& options)
+      : terminal_(terminal),
+        address_(address),
+        options_(options),
+        link_(address.host, address.port, address.token.empty() ? "new" : "join " + address.token) {
+  }
+
+  // The exit status; why it ended goes to message().
+  int Play() {
+    for (;;) {
+      while (const auto incoming = link_.Take())
+        if (!Handle(*incoming)) return status_;
+      if (const auto status = link_.TakeStatus()) ShowStatus(*status);
+      if (terminal_.TakeInterrupt()) {
+        message_ = "you left the game; it waits on the server: imperial-helm --join " + Own();
+        return 0;
+      }
+      if (!terminal_.WaitForKey(kKeyWait)) continue;
+      while (const auto key = terminal_.PollKey()) {
+        if (over_) return 0;
+        const int64_t number = next_++;
+        unacknowledged_[number] = *key;
+        link_.Send(server::EncodeKeyMessage(number, *key));
+      }
+    }
+  }
+
+  const std::string& message() const { return message_; }
+  const std::vector<std::string>& links() const { return links_; }
+
+ private:
+  std::string Own() const { return address_.base + "#" + token_; }
+
+  bool Handle(const Incoming& incoming) {
+    if (incoming.binary) {
+      if (const auto frame = server::DecodeFrame(incoming.data)) {
+        frame_ = *frame;
+        terminal_.Present(frame_);
+      }
+      return true;
+    }
+    const std::string& text = incoming.data;
+    const auto word = [&text](const char* prefix) { return text.rfind(prefix, 0) == 0; };
+    if (word("host ")) {
+      token_ = text.substr(5);
+      link_.SetHello("join " + token_);
+      AddLink("host " + Own());
+    } else if (word("link seat ")) {
+      // link seat ROW TOKEN NAME
+      const size_t row = 10, token = text.find(' ', row) + 1, name = text.find(' ', token) + 1;
+      AddLink("seat " + text.substr(row, token - 1 - row) + " " + text.substr(name) + " " +
+              address_.base + "#" + text.substr(token, name - 1 - token));
+    } else if (word("link spectator ")) {
+      AddLink("spectator " + address_.base + "#" + text.substr(15));
+    } else if (word("welcome ")) {
+      if (token_.empty()) token_ = address_.token;
+      // welcome ROLE COUNTRY KEPT GAME: the keys after KEPT are sent again.
+      long long kept = 0;
+      std::sscanf(text.c_str(), "welcome %*s %*d %lld", &kept);
+      Forget(kept);
+      for (const auto& [number, key] : unacknowledged_)
+        link_.Send(server::EncodeKeyMessage(number, key));
+    } else if (word("ack ")) {
+      Forget(std::stoll(text.substr(4)));
+    } else if (word("prompt turn")) {
+      if (!ourTurn_) terminal_.Beep();
+      ourTurn_ = true;
+    } else if (word("prompt public")) {
+      ourTurn_ = false;
+    } else if (word("refused ")) {
+      terminal_.Beep();
+    } else if (word("over")) {
+      over_ = true;
+      ShowStatus("The game is over. Press a key to leave.");
+    } else if (word("closed ") || word("broken ")) {
+      message_ = "the server: " + text.substr(text.find(' ') + 1);
+      status_ = 1;
+      return false;
+    }
+    return true;
+  }
+
+  void Forget(long long kept) {
+    unacknowledged_.erase(unacknowledged_.begin(), unacknowledged_.upper_bound(kept));
+  }
+
+  void AddLink(const std::string& line) {
+    links_.push_back(line);
+    if (!options_.links) return;
+    if (std::FILE* file = std::fopen(options_.links->c_str(), "w")) {
+      for (const std::string& l : links_) std::fprintf(file, "%s\n", l.c_str());
+      std::fclose(file);
+    }
+  }
+
+  // The line drops or comes back: said on the bottom row over the last frame.
+  void ShowStatus(const std::string& status) {
+    platform::Frame shown = frame_;
+    for (int c = 1; c <= platform::kColumns; ++c) {
+      const size_t i = static_cast<size_t>(c - 1);
+      shown.at(platform::kRows, c) = {static_cast<uint8_t>(i < status.size() ? status[i] : ' '), 0,
+                                      7};
+    }
+    terminal_.Present(status.empty() ? frame_ : shown);
+  }
+
+  platform::Platform& terminal_;
+  Address address_;
+  const JoinOptions& options_;
+  ServiceLink link_;
+  platform::Frame frame_;
+  std::string token_;
+  int64_t next_ = 1;
+  std::map<int64_t, platform::Key> unacknowledged_;
+  std::vector<std::string> links_;
+  std::string message_;
+  int status_ = 0;
+  bool ourTurn_ = false;
+  bool over_ = false;
+};
+
+}  // namespace
+
+bool AsksToJoin(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--join" || arg.rfind("--join=", 0) == 0) return true;
+  return false;
+}
+
+int JoinMain(const std::vector<std::string>& args) {
+  JoinOptions options;
+  Address address;
+  std::string error = Parse(args, options);
+  if (error.empty()) error = ReadAddress(options.url, address);
+  if (!error.empty()) {
+    std::fprintf(stderr, "imperial-helm: %s (try --help)\n", error.c_str());
+    return 2;
+  }
+  if (const auto problem = platform::TerminalProblem()) {
+    std::fprintf(stderr, "imperial-helm: %s\n", problem->c_str());
+    return 1;
+  }
+  int status = 0;
+  std::string message;
+  std::vector<std::string> links;
+  try {
+    const std::unique_ptr<platform::Printer> printer = platform::MakePrinter(std::nullopt);
+    const std::unique_ptr<platform::Platform> terminal = platform::MakeTerminalPlatform(*printer);
+    Client game(*terminal, address, options);
+    try {
+      status = game.Play();
+    } catch (const platform::InputClosed&) {
+      status = 1;
+    }
+    message = game.message();
+    links = game.links();
+  } catch (const platform::TerminalSignal& signal) {
+    status = 128 + signal.signal;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "imperial-helm: %s\n", failure.what());
+    return 1;
+  }
+  if (!options.links)
+    for (const std::string& line : links) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!message.empty()) std::fprintf(stderr, "imperial-helm: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace client

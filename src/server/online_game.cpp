@@ -1,0 +1,153 @@
+#include "server/online_game.hpp"
+
+#include <cstdio>
+
+#include "app/run.hpp"
+#include "app/session.hpp"
+#include "model/state.hpp"
+#include "server/tokens.hpp"
+
+namespace server {
+
+// Follows the game through the observer seam: what the platform needs to
+// know of who may see and press what, and the seats made once the set-up
+// has named the countries.
+class OnlineGame::Seats : public game::YearObserver {
+ public:
+  explicit Seats(OnlineGame& owner) : owner_(owner) {}
+
+  void GameBegun(const game::Game& game) override {
+    std::map<int, std::string> names;
+    for (int row = 1; row <= game::CountryCountOf(game); ++row)
+      if (!game::IsComputer(game, row)) names[row] = game::NameOf(game, row);
+    {
+      const std::lock_guard lock(owner_.namesMutex_);
+      owner_.names_ = names;
+    }
+    owner_.platform_.SetMoment(Moment{.phase = Phase::kPublic});
+    GameStore& store = owner_.store_;
+    // A rebuilt game has its seats already; their tokens were shown once.
+    if (store.HasSeats(owner_.id_, Role::kSpectator)) return;
+    for (const auto& [row, name] : names) {
+      const std::string token = NewToken();
+      store.AddSeat(HashToken(token), {owner_.id_, Role::kSeat, row});
+      owner_.platform_.SendToHosts("link seat " + std::to_string(row) + " " + token + " " + name);
+    }
+    const std::string token = NewToken();
+    store.AddSeat(HashToken(token), {owner_.id_, Role::kSpectator, 0});
+    owner_.platform_.SendToHosts("link spectator " + token);
+  }
+
+  void TurnOpened(const game::Game& game) override {
+    const int row = game.state.CurrentCountry;
+    owner_.platform_.SetMoment({Phase::kTurn, row, game::IsComputer(game, row),
+                                game::NameOf(game, row), game.state.TurnPosition,
+                                game::CountryCountOf(game), game.state.Year});
+  }
+  void TurnClosed(const game::Game&) override {
+    owner_.platform_.SetMoment(Moment{.phase = Phase::kPublic});
+  }
+
+  void YearClosed(const game::Game& game, const game::YearEvents&) override {
+    owner_.platform_.SetMoment(Moment{.phase = Phase::kMenu});
+    owner_.platform_.SendToAll("year " + std::to_string(game.state.Year));
+  }
+  void GameEnded(game::Game&, const game::YearEvents&) override {
+    owner_.platform_.SetMoment(Moment{.phase = Phase::kOver});
+  }
+
+ private:
+  OnlineGame& owner_;
+};
+
+OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings)
+    : store_(store),
+      id_(id),
+      settings_(std::move(settings)),
+      platform_([this](const std::string& hash) { return store_.LastKeyNumber(id_, hash); }),
+      seats_(std::make_unique<Seats>(*this)) {}
+
+OnlineGame::~OnlineGame() {
+  platform_.Stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void OnlineGame::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
+
+void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
+                      const std::string& hash) {
+  Seated seated{seat, hash, {}};
+  {
+    const std::lock_guard lock(namesMutex_);
+    if (const auto name = names_.find(seat.country);
+        seat.role == Role::kSeat && name != names_.end())
+      seated.name = name->second;
+  }
+  static constexpr const char* kRoles[] = {"host", "seat", "spectator"};
+  viewer->SendText("welcome " + std::string(kRoles[static_cast<int>(seat.role)]) + " " +
+                   std::to_string(seat.country) + " " +
+                   std::to_string(store_.LastKeyNumber(id_, hash)) + " " + std::to_string(id_));
+  if (state_ == State::kOver) viewer->SendText("over");
+  platform_.Attach(viewer, seated);
+}
+
+bool OnlineGame::StoreLine(std::string_view line) {
+  const int64_t index = nextLine_++;
+  std::optional<Typed>& handed = platform_.handed();
+  if (static_cast<size_t>(index) < stored_.size() && stored_[static_cast<size_t>(index)] == line)
+    return true;
+  StoredLine row{std::string(line), {}, 0};
+  if (handed) {
+    row.seatHash = handed->seated.hash;
+    row.keyNumber = handed->number;
+  }
+  store_.PutLine(id_, index, row);
+  if (handed) {
+    platform_.KeyStored(*handed);
+    handed.reset();
+  }
+  return true;
+}
+
+void OnlineGame::Fail(const std::string& why) {
+  state_ = State::kBroken;
+  std::fprintf(stderr, "imperial-helm: game %lld stopped: %s\n", static_cast<long long>(id_),
+               why.c_str());
+  platform_.SendToAll("broken this game has stopped on the server: " + why);
+  platform_.Stop();
+}
+
+void OnlineGame::Run() {
+  app::Options options;
+  options.save = settings_.dataDir + "/game-" + std::to_string(id_) + ".dat";
+  options.seed = settings_.seed;
+  options.speed = 0;
+  app::Session session;
+  try {
+    stored_ = store_.Lines(id_);
+    if (!stored_.empty()) {
+      std::string text;
+      for (const std::string& line : stored_) text += line;
+      platform::RecordingRead read = platform::ReadRecording(text);
+      if (!read.recording) return Fail("its stored recording is refused: " + read.error);
+      session.replay = std::move(*read.recording);
+      session.replayPath = "game " + std::to_string(id_);
+      session.replaySilently = true;
+    }
+    session.recordLines = [this](std::string_view line, bool) { return StoreLine(line); };
+    session.observers = {seats_.get()};
+    const int status = app::RunGame(platform_, options, session);
+    if (status == app::kReplayDiffers || !session.message.empty()) return Fail(session.message);
+    store_.MarkFinished(id_);
+    state_ = State::kOver;
+    platform_.SendToAll("over");
+  } catch (const platform::InputClosed&) {
+    // The server is stopping; the game stays stored as it is.
+  } catch (const StoreError& error) {
+    Fail(error.what());
+  }
+}
+
+}  // namespace server

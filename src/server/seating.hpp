@@ -1,0 +1,47 @@
+// Who may see and answer what in an online game. At one keyboard everyone
+// sees everything; online, the screens of a country's turn (its annual
+// report to its battle plans) are that country's own, and the others see a
+// waiting screen. Public prompts may be answered by any player; the
+// set-up belongs to the host, and so does everything at the end-of-year
+// menu but Enter (continue).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "server/store.hpp"
+
+namespace server {
+
+enum class Phase {
+  kSetup,   // the title screen and the new-game dialogue
+  kPublic,  // the year's opening, battles, eliminations, the summary
+  kTurn,    // a country's turn
+  kMenu,    // from the end-of-year menu to the next turn
+  kOver,    // the game has ended
+};
+
+// Where the game stands, as the platform needs to know it.
+struct Moment {
+  Phase phase = Phase::kSetup;
+  int country = 0;        // whose turn (kTurn)
+  bool computer = false;  // played by the program: its turn is public
+  std::string name{};     // of that country
+  int position = 0;       // in the year's turn order
+  int countries = 0;      // in the game
+  int year = 0;
+};
+
+// A human country's turn: its screens are its own.
+bool IsPrivateTurn(const Moment& moment);
+bool MaySee(const Moment& moment, const Seat& seat);
+bool MayPress(const Moment& moment, const Seat& seat, platform::Key key);
+// Why a key does not count, for the refusal.
+std::string WhyNot(const Moment& moment, const Seat& seat);
+
+// The screen of the players who wait while another country plays its turn.
+// connected: the names of the countries whose players are connected.
+platform::Frame WaitingScreen(const Moment& moment, const std::vector<std::string>& connected);
+
+}  // namespace server

@@ -1,0 +1,126 @@
+#include "server/serve.hpp"
+
+#include <sys/stat.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "server/lobby.hpp"
+#include "server/web_server.hpp"
+
+namespace server {
+
+namespace {
+
+struct ServeOptions {
+  WebSettings web;
+  std::string data = "imperial-helm-data";
+  std::optional<uint32_t> seed;
+};
+
+constexpr auto kRebuildLimit = std::chrono::seconds(60);
+
+template <typename Number>
+bool ReadNumber(const std::string& text, Number low, Number high, Number& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && value >= low &&
+         value <= high;
+}
+
+// --name=VALUE or --name VALUE, as the game's own options.
+std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const size_t equals = name.find('='); equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (name == "--serve") {
+      if (value) return "option --serve takes no value";
+      continue;
+    }
+    if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
+        name != "--seed")
+      return "option '" + name.substr(0, 40) + "' does not go with --serve";
+    if (!value) {
+      if (i + 1 == args.size()) return "option " + name + " needs a value";
+      value = args[++i];
+    }
+    if (name == "--port") {
+      if (!ReadNumber<uint16_t>(*value, 0, 65535, options.web.port))
+        return "bad value for --port (a port number from 0 to 65535; 0: any free port)";
+    } else if (name == "--seed") {
+      uint32_t seed = 0;
+      if (!ReadNumber<uint32_t>(*value, 0, 4294967295u, seed))
+        return "bad value for --seed (a whole number from 0 to 4294967295)";
+      options.seed = seed;
+    } else if (value->empty()) {
+      return "bad value for " + name + ": it must not be empty";
+    } else if (name == "--bind") {
+      boost::system::error_code error;
+      boost::asio::ip::make_address(*value, error);
+      if (error) return "bad address '" + value->substr(0, 40) + "' for --bind (an IP address)";
+      options.web.bind = *value;
+    } else if (name == "--data") {
+      options.data = *value;
+    } else {
+      options.web.site = *value;
+    }
+  }
+  return {};
+}
+
+bool IsLoopback(const std::string& address) {
+  boost::system::error_code error;
+  const auto ip = boost::asio::ip::make_address(address, error);
+  return !error && ip.is_loopback();
+}
+
+}  // namespace
+
+bool AsksToServe(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--serve" || arg.rfind("--serve=", 0) == 0) return true;
+  return false;
+}
+
+int ServeMain(const std::vector<std::string>& args) {
+  ServeOptions options;
+  if (const std::string error = Parse(args, options); !error.empty()) {
+    std::fprintf(stderr, "imperial-helm: %s (try --help)\n", error.c_str());
+    return 2;
+  }
+  if (mkdir(options.data.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "imperial-helm: cannot make the data folder '%s': %s\n",
+                 options.data.c_str(), std::strerror(errno));
+    return 1;
+  }
+  try {
+    const std::unique_ptr<GameStore> store = OpenSqliteStore(options.data + "/games.sqlite");
+    Lobby lobby(*store, {options.data, options.seed});
+    const int rebuilt = lobby.RebuildAll(kRebuildLimit);
+    WebServer web(lobby, options.web);
+    if (!IsLoopback(options.web.bind))
+      std::fprintf(stderr,
+                   "imperial-helm: warning: %s is not a loopback address and this server has no "
+                   "TLS: seat links and keys cross the network unencrypted\n",
+                   options.web.bind.c_str());
+    std::printf(
+        "imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
+        options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, options.data.c_str());
+    std::fflush(stdout);
+    web.Run();
+    lobby.StopAll();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "imperial-helm: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace server

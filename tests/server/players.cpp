@@ -1,0 +1,138 @@
+#include "server/players.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "server/messages.hpp"
+
+namespace server_testing {
+
+namespace {
+
+void SendKey(Player& player, platform::Key key) {
+  const int64_t number = player.nextNumber++;
+  player.unacknowledged[number] = key;
+  player.client->Send(server::EncodeKeyMessage(number, key));
+}
+
+// A prompt for this player: the set-up script first, then the auto player.
+// A key not yet acknowledged is this prompt's answer already.
+void Answer(Player& player) {
+  if (!player.unacknowledged.empty() || !player.frame) return;
+  if (!player.script.empty()) {
+    SendKey(player, player.script.front());
+    player.script.pop_front();
+    return;
+  }
+  if (const auto key = player.autoPlayer(*player.frame)) SendKey(player, *key);
+}
+
+bool Starts(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+bool IsWaitingScreen(const platform::Frame& frame) {
+  std::string row;
+  for (int c = 3; c <= 13; ++c) row += static_cast<char>(frame.at(2, c).ch);
+  return row == "Online game";
+}
+
+std::deque<platform::Key> SetUpKeys(int humans, int computers) {
+  std::string text = "\rn\rn\r" + std::to_string(humans) + "\r";
+  if (humans < 9) text += std::to_string(computers) + "\r";
+  for (int i = 1; i <= humans; ++i) text += "H" + std::to_string(i) + "\r";
+  for (int i = 1; i <= computers; ++i) text += "\r\r";
+  std::deque<platform::Key> keys;
+  for (char c : text) keys.push_back({static_cast<uint8_t>(c), 0});
+  return keys;
+}
+
+bool Handle(Player& player, const Message& message) {
+  if (message.binary) {
+    player.frame = server::DecodeFrame(message.data);
+    if (!player.frame) return false;
+    if (IsWaitingScreen(*player.frame)) {
+      if (player.pokeWhileWaiting && !player.sawWaitingScreen)
+        player.client->Send(server::EncodeKeyMessage(player.nextNumber++, {platform::kEnter, 0}));
+      player.sawWaitingScreen = true;
+    }
+    return true;
+  }
+  const std::string& text = message.data;
+  if (text == "prompt turn" && !player.host) {
+    Answer(player);
+  } else if (text == "prompt public" && player.host) {
+    Answer(player);
+  } else if (Starts(text, "ack ")) {
+    player.unacknowledged.erase(player.unacknowledged.begin(),
+                                player.unacknowledged.upper_bound(std::stoll(text.substr(4))));
+  } else if (Starts(text, "year ")) {
+    player.yearsClosed = std::stoi(text.substr(5));
+  } else if (Starts(text, "refused") || Starts(text, "closed") || Starts(text, "broken")) {
+    player.refusals.push_back(text);
+  } else if (Starts(text, "welcome ")) {
+    // welcome ROLE COUNTRY LAST-KEPT GAME: the keys after LAST-KEPT are sent again.
+    std::istringstream words(text.substr(8));
+    std::string role;
+    int country = 0;
+    int64_t kept = 0;
+    words >> role >> country >> kept;
+    player.unacknowledged.erase(player.unacknowledged.begin(),
+                                player.unacknowledged.upper_bound(kept));
+    for (const auto& [number, key] : player.unacknowledged)
+      player.client->Send(server::EncodeKeyMessage(number, key));
+  }
+  return true;
+}
+
+bool Connect(Player& player, uint16_t port) {
+  player.client = std::make_unique<GameClient>(port);
+  if (!player.client->connected()) return false;
+  player.client->Send("join " + player.token);
+  return true;
+}
+
+bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin) {
+  Player host;
+  host.host = true;
+  host.client = std::make_unique<GameClient>(port);
+  if (!host.client->connected()) return false;
+  host.client->Send("new");
+  const auto hostLine = host.client->WaitFor("host ", std::chrono::seconds(5));
+  if (!hostLine) return false;
+  host.token = hostLine->substr(5);
+  host.script = SetUpKeys(humans, computers);
+  players.push_back(std::move(host));
+  const auto humansLinked = static_cast<size_t>(humans);
+  PlayUntil([&] { return seatTokens.size() == humansLinked && !spectatorToken.empty(); },
+            std::chrono::seconds(30));
+  if (seatTokens.size() != humansLinked) return false;
+  for (const std::string& token : seatsJoin ? seatTokens : std::vector<std::string>()) {
+    Player seat;
+    seat.token = token;
+    if (!Connect(seat, port)) return false;
+    players.push_back(std::move(seat));
+  }
+  return true;
+}
+
+void OnlineTable::Round() {
+  for (Player& player : players) {
+    while (const auto message = player.client->Next(std::chrono::milliseconds(1))) {
+      if (Starts(message->data, "link seat ")) {
+        std::istringstream words(message->data.substr(10));
+        std::string row, token;
+        words >> row >> token;
+        seatTokens.push_back(token);
+      } else if (Starts(message->data, "link spectator ")) {
+        spectatorToken = message->data.substr(15);
+      }
+      EXPECT_TRUE(Handle(player, *message)) << "a frame of the wrong size";
+    }
+  }
+}
+
+}  // namespace server_testing
