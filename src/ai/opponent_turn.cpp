@@ -1,6 +1,8 @@
 // A computer country's turn at its level: the constants its rules use, and
 // for the planner the plan it chose. Every level makes the turn's draws
 // where the game's own rules make them.
+#include <chrono>
+
 #include "ai/ai.hpp"
 #include "ai/computer_phases.hpp"
 #include "ai/planner.hpp"
@@ -19,8 +21,15 @@ game::PolicyParameters PlanOf(const game::Game& game) {
   switch (o.level[row]) {
     case OpponentLevel::kTuned:
       return o.tuned != nullptr ? *o.tuned : TunedParameters();
-    case OpponentLevel::kPlanner:
-      return ChoosePlan(game);
+    case OpponentLevel::kPlanner: {
+      const auto start = std::chrono::steady_clock::now();
+      game::PolicyParameters plan = ChoosePlan(game);
+      if (o.plannerSeconds != nullptr)
+        o.plannerSeconds->push_back(std::chrono::duration<float>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+      return plan;
+    }
     case OpponentLevel::kClassic:
       break;
   }

@@ -15,7 +15,7 @@ namespace {
 // Country turns a play-out plays in a millisecond on one core, measured with
 // bench/planner_bench.cpp on the development machine and rounded down, so
 // that a turn takes about its budget there and less on a faster machine.
-constexpr long long kCountryTurnsPerMs = 4;
+constexpr long long kCountryTurnsPerMs = 100;
 // Full years after the current one that a play-out looks ahead.
 constexpr int kHorizonYears = 2;
 // A play-out that asks for this many keys a year is stuck.
@@ -59,6 +59,7 @@ void CopyGame(const game::Game& from, game::Game& to) {
   to.inGameAtYearStart = from.inGameAtYearStart;
   to.surrenderingAtYearEnd = from.surrenderingAtYearEnd;
   to.opponents = from.opponents;
+  to.opponents.plannerSeconds = nullptr;
 }
 
 // In a play-out every country is a computer: the people at the keyboard and

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/opponents.hpp"
+
 namespace app {
 
 // How the screen's box and block characters reach the terminal.
@@ -24,6 +26,9 @@ struct Options {
   std::optional<std::string> replay;   // --replay FILE
   std::optional<double> speed;         // --speed X, with --replay
   std::optional<std::string> history;  // --history FILE.csv
+  // --opponents LEVEL or LEVEL,LEVEL,...: empty for the classic computers.
+  std::vector<game::OpponentLevel> opponents;
+  std::optional<int> thinkMs;  // --think MS, the planner's budget per turn
   // --tournament GAMES and the options that only it takes.
   std::optional<long long> tournamentGames;
   std::optional<int> countries;    // --countries N

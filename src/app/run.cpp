@@ -1,5 +1,7 @@
 #include "app/run.hpp"
 
+#include <charconv>
+
 #include "app/check_points.hpp"
 #include "app/session.hpp"
 #include "flow/cycle.hpp"
@@ -11,6 +13,37 @@ namespace app {
 namespace {
 
 constexpr const char* kSaveOption = "save";
+constexpr const char* kOpponentsOption = "opponents";
+constexpr const char* kThinkOption = "think";
+
+// How the computer countries play: from the options, or from the recording
+// being replayed, which holds them when they are not classic.
+struct OpponentChoice {
+  std::vector<game::OpponentLevel> levels;
+  int thinkMs = game::Opponents{}.thinkMs;
+  bool Classic() const { return LevelsLabel(levels).empty(); }
+};
+
+OpponentChoice ChooseOpponents(const Options& options, const platform::RecordingHeader* replayed) {
+  OpponentChoice choice;
+  if (replayed == nullptr) {
+    choice.levels = options.opponents;
+    choice.thinkMs = options.thinkMs.value_or(choice.thinkMs);
+    return choice;
+  }
+  for (const auto& [name, value] : replayed->options) {
+    // The reader of the recording checked nothing of these: a bad one is classic.
+    if (name == kOpponentsOption && !game::ParseLevels(value, choice.levels).empty())
+      choice.levels.clear();
+    if (name == kThinkOption) {
+      int ms = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 && ms <= 600000)
+        choice.thinkMs = ms;
+    }
+  }
+  return choice;
+}
 
 std::string WhereIn(const game::Game& game) {
   return game.state.Year == 0 ? "at the start of the game"
@@ -19,10 +52,13 @@ std::string WhereIn(const game::Game& game) {
 
 // One game from the title screen to its end; nothing when the program restarts.
 std::optional<int> PlayGame(platform::Platform& platform, uint32_t seed,
-                            const std::string& savedGameFile, CheckLines& checks,
-                            history::HistoryKeeper& history) {
+                            const std::string& savedGameFile, const OpponentChoice& opponents,
+                            CheckLines& checks, history::HistoryKeeper& history) {
   game::Game game(platform);
   game.random.Seed(seed);
+  game.opponents.requested = opponents.levels;
+  game.opponents.thinkMs = opponents.thinkMs;
+  game.opponents.seed = seed;
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
@@ -68,6 +104,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   if (replay && !options.save)
     for (const auto& [name, value] : replay->header().options)
       if (name == kSaveOption) savedGameFile = value;
+  const OpponentChoice opponents = ChooseOpponents(options, replay ? &replay->header() : nullptr);
   std::optional<platform::RecordingPlatform> recorder;
   if (session.record) {
     platform::RecordingHeader header;
@@ -80,6 +117,10 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     }
     header.options.clear();
     if (!savedGameFile.empty()) header.options.emplace_back(kSaveOption, savedGameFile);
+    if (!opponents.Classic()) {
+      header.options.emplace_back(kOpponentsOption, game::LevelsText(opponents.levels));
+      header.options.emplace_back(kThinkOption, std::to_string(opponents.thinkMs));
+    }
     header.window = backend.Window();
     // A game replayed and recorded again keeps the recorded pace.
     platform::Clock clock = session.clock;
@@ -100,7 +141,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, checks, history)) {
+      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, opponents, checks, history)) {
         status = *ended;
         break;
       }

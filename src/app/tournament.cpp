@@ -100,6 +100,22 @@ void AppendTable(std::string& out, const std::string& title, const std::string& 
     if (tally.entries > 0) AppendRow(out, label, tally);
 }
 
+// The planner's thinking as measured: it keeps to a number of play-outs, and
+// this is what they took on this machine.
+std::string PlannerTimes(std::vector<float> seconds, int thinkMs) {
+  std::sort(seconds.begin(), seconds.end());
+  const auto at = [&seconds](double q) {
+    return seconds[std::min(seconds.size() - 1, static_cast<size_t>(q * static_cast<double>(seconds.size())))];
+  };
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "Planner turns: %zu at --think=%d, seconds per turn: median %.3f, 99th "
+                "percentile %.3f, longest %.3f\n",
+                seconds.size(), thinkMs, static_cast<double>(at(0.5)), static_cast<double>(at(0.99)),
+                static_cast<double>(seconds.back()));
+  return line;
+}
+
 }  // namespace
 
 TournamentGame DrawTournamentGame(const TournamentOptions& options, long long index) {
@@ -109,8 +125,16 @@ TournamentGame DrawTournamentGame(const TournamentOptions& options, long long in
   t.index = index;
   t.seed = static_cast<uint32_t>(Mix(state) >> 32);
   t.countries = options.countries ? *options.countries : 2 + draw(kTournamentMaxCountries - 1);
+  t.thinkMs = options.thinkMs;
+  t.tuned = options.tuned;
+  const size_t levels = options.levels.size();
   for (int row = 1; row <= t.countries; ++row) {
     const auto r = static_cast<size_t>(row);
+    if (levels == 1) {
+      t.level[r] = options.levels[0];
+    } else if (levels > 1) {
+      t.level[r] = options.levels[(r - 1 + static_cast<size_t>(index)) % levels];
+    }
     if (options.strategies.size() == 1) {
       t.strategy[r] = options.strategies[0];
     } else if (!options.strategies.empty()) {
@@ -134,6 +158,11 @@ void PlayTournamentGame(TournamentGame& t, int maxYears) {
   };
   game::Game g(platform);
   g.random.Seed(t.seed);
+  g.opponents.requested.assign(t.level.begin() + 1, t.level.begin() + 1 + t.countries);
+  g.opponents.thinkMs = t.thinkMs;
+  g.opponents.seed = t.seed;
+  g.opponents.tuned = t.tuned;
+  g.opponents.plannerSeconds = &t.plannerSeconds;
   Departures departures;
   g.observers.push_back(&departures);
   try {
@@ -189,6 +218,8 @@ std::vector<TournamentGame> PlayTournament(const TournamentOptions& options, std
 std::string TournamentTable(const TournamentOptions& options,
                             const std::vector<TournamentGame>& games) {
   std::array<Tally, 4> byStrategy{};
+  std::array<Tally, 3> byLevel{};
+  std::vector<float> plannerSeconds;
   std::array<Tally, kTournamentMaxCountries + 1> byPlace{};
   std::array<Tally, kTournamentMaxCountries + 1> byCount{};
   long long years = 0;
@@ -202,11 +233,13 @@ std::string TournamentTable(const TournamentOptions& options,
       const auto r = static_cast<size_t>(row);
       const long long won = t.winner == row ? 1 : 0;
       for (Tally* tally : {&byStrategy[static_cast<size_t>(std::clamp(t.strategy[r], 1, 3))],
-                           &byPlace[r], &byCount[static_cast<size_t>(t.countries)]}) {
+                           &byPlace[r], &byCount[static_cast<size_t>(t.countries)],
+                           &byLevel[static_cast<size_t>(t.level[r])]}) {
         ++tally->entries;
         tally->wins += won;
       }
     }
+    plannerSeconds.insert(plannerSeconds.end(), t.plannerSeconds.begin(), t.plannerSeconds.end());
     years += t.years;
     if (!t.finished) ++unfinished;
     if (t.finished && t.winner == 0) ++withoutWinner;
@@ -225,6 +258,12 @@ std::string TournamentTable(const TournamentOptions& options,
     rows.emplace_back(kStrategyNames[s], byStrategy[static_cast<size_t>(s)]);
   AppendTable(out, "Wins by starting strategy", "strategy", rows);
   rows.clear();
+  if (!options.levels.empty()) {
+    for (size_t k = 0; k < byLevel.size(); ++k)
+      rows.emplace_back(game::LevelName(static_cast<game::OpponentLevel>(k)), byLevel[k]);
+    AppendTable(out, "Wins by level", "level", rows);
+    rows.clear();
+  }
   for (int p = 1; p <= kTournamentMaxCountries; ++p)
     rows.emplace_back("country " + std::to_string(p), byPlace[static_cast<size_t>(p)]);
   AppendTable(out, "Wins by place in the set-up (country number)", "place", rows);
@@ -245,6 +284,7 @@ std::string TournamentTable(const TournamentOptions& options,
                 "Games with every country gone: %lld; still running after %d years: %lld\n",
                 destroyed, surrendered, withoutWinner, options.maxYears, unfinished);
   out += line;
+  if (!plannerSeconds.empty()) out += PlannerTimes(plannerSeconds, options.thinkMs);
   return out;
 }
 

@@ -118,6 +118,9 @@ struct Opponents {
   std::array<const PolicyParameters*, kOpponentRows> playing{};
   const PolicyParameters* tuned = nullptr;  // in place of the checked-in table (the tuning search)
   PlayOutFn playOut = nullptr;
+  // When given, told how long each planner turn thought (measured, never
+  // used for a decision).
+  std::vector<float>* plannerSeconds = nullptr;
   bool AllClassic() const;
 };
 
