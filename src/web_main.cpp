@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   }
   if (OnlyForTheTerminal(parsed.options)) {
     platform::ShowPageNotice(
-        "Cannot start: the web edition takes only ?seed=N and ?speed=X in its address.");
+        "Cannot start: the web edition takes only ?seed=N, ?opponents=LEVELS, ?think=MS and "
+        "?speed=X in its address.");
     return 2;
   }
   // A recording is read whole before the game starts: a damaged one is refused

@@ -454,13 +454,15 @@
 
   // ---------------------------------------------------------------------------
   // Starting the game. The address's options become the program's options:
-  // ?seed=7 is --seed 7. A replay takes its seed from the recording, and the
-  // speed is only for a replay.
+  // ?seed=7 is --seed 7. A replay takes its seed and its opponents from the
+  // recording, and the speed is only for a replay.
+
+  const recordedOptions = ['seed', 'opponents', 'think'];
 
   function optionsFromAddress(replay) {
     const args = [];
     for (const [name, value] of new URLSearchParams(location.search)) {
-      if (replay ? name === 'seed' : name === 'speed') continue;
+      if (replay ? recordedOptions.includes(name) : name === 'speed') continue;
       args.push('--' + name);
       if (value !== '') args.push(value);
     }

@@ -212,8 +212,10 @@ std::string CheckOpponents(const std::string& text, Options& options) {
 }
 
 std::string CheckThink(const std::string& text, Options& options) {
-  const auto n = WholeNumber(text, 0, 600000);
-  if (!n) return "bad value for --think: " + Quoted(text) + " (0 to 600000 milliseconds)";
+  const auto n = WholeNumber(text, 0, game::kMaxThinkMs);
+  if (!n)
+    return "bad value for --think: " + Quoted(text) + " (0 to " +
+           std::to_string(game::kMaxThinkMs) + " milliseconds)";
   options.thinkMs = static_cast<int>(*n);
   return {};
 }

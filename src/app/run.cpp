@@ -38,7 +38,7 @@ OpponentChoice ChooseOpponents(const Options& options, const platform::Recording
     if (name == kThinkOption) {
       int ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
-      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 && ms <= 600000)
+      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 && ms <= game::kMaxThinkMs)
         choice.thinkMs = ms;
     }
   }

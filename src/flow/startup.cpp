@@ -215,10 +215,13 @@ void NewGameDialogue(Game& game) {
 
 // The computer countries, known once the game is set up or restored, take
 // their levels; the planner plays its futures out on the year cycle.
-void SeatOpponents(Game& game) {
-  AssignLevels(game.opponents, game.opponents.requested, HumanCountOf(game) + 1,
-               CountryCountOf(game));
-  game.opponents.playOut = PlayOutFromTurn;
+// A restored game plays on at the levels its file holds, unless others were asked for.
+void SeatOpponents(Game& game, bool restored) {
+  Opponents& o = game.opponents;
+  if (!(restored && o.requested.empty() && ReadLevels(game.continuity.Reserved, o)))
+    AssignLevels(o, o.requested, HumanCountOf(game) + 1, CountryCountOf(game));
+  WriteLevels(o, game.continuity.Reserved);
+  o.playOut = PlayOutFromTurn;
 }
 
 }  // namespace
@@ -229,12 +232,13 @@ void RunStartup(Game& game) {
   console::ClearScreen(con);
   ShowTitleScreen(con, game.opponents);
   DrawDialogueFrame(con);
-  if (WantsSavedGame(con)) {
+  const bool restored = WantsSavedGame(con);
+  if (restored) {
     RestoreSavedGame(game);
   } else {
     NewGameDialogue(game);
   }
-  SeatOpponents(game);
+  SeatOpponents(game, restored);
 }
 
 void RebootTrapMessage(Console& con) {

@@ -10,6 +10,12 @@ constexpr std::array<std::string_view, 3> kLevelNames = {"classic", "tuned", "pl
 
 using P = PolicyParameters;
 
+// The reserved positions that hold the levels, the budget and the mark.
+constexpr size_t kLevelsCode = 0;
+constexpr size_t kThink = 1;
+constexpr size_t kMark = 2;
+constexpr int16_t kLevelsMark = 3;
+
 }  // namespace
 
 std::string_view LevelName(OpponentLevel level) {
@@ -43,7 +49,7 @@ const std::vector<ParameterInfo>& ParameterTable() {
       {"cheapBuyPrice", &P::cheapBuyPrice, 0, 300},
       {"distributeShare", &P::distributeShare, 1, 3},
       {"armyRichShare", &P::armyRichShare, 0.02, 0.5},
-      {"armyAboveMinimumBase", &P::armyAboveMinimumBase, 0.5, 2},
+      {"armyAboveMinimumBase", &P::armyAboveMinimumBase, 0.3, 0.9},
       {"armyServicesShare", &P::armyServicesShare, 0, 2},
       {"armyLowShare", &P::armyLowShare, 0.2, 1},
       {"armyHighShare", &P::armyHighShare, 0.02, 0.5},
@@ -80,6 +86,20 @@ const std::vector<ParameterInfo>& ParameterTable() {
   return table;
 }
 
+PolicyParameters Affordable(PolicyParameters p) {
+  for (const ParameterInfo& info : ParameterTable())
+    p.*info.field = std::clamp(p.*info.field, info.low, info.high);
+  const auto keepAtMost = [](double& keep, double spent) { keep = std::min(keep, 1 - spent); };
+  keepAtMost(p.defensiveKeep, 1 / p.defensiveDefenseDivisor);
+  keepAtMost(p.regularKeep,
+             1 / p.regularDefenseDivisor + 1 / p.regularDefenseDivisor / p.regularResearchDivisor);
+  keepAtMost(p.aggressiveKeep, p.aggressiveDefenseShare * (1 + p.aggressiveResearchFactor));
+  // Up to 1.8 times the minimum, which is below armyRichShare of the treasury.
+  p.armyAboveMinimumBase = std::min(p.armyAboveMinimumBase, 1 / p.armyRichShare - 0.9);
+  p.servicesTarget = std::min(p.servicesTarget, 1 / p.servicesMidShare);
+  return p;
+}
+
 bool Opponents::AllClassic() const {
   return std::all_of(level.begin(), level.end(),
                      [](OpponentLevel l) { return l == OpponentLevel::kClassic; });
@@ -107,6 +127,33 @@ std::string LevelsText(const std::vector<OpponentLevel>& levels) {
     text += LevelName(level);
   }
   return text.empty() ? std::string(LevelName(OpponentLevel::kClassic)) : text;
+}
+
+void WriteLevels(const Opponents& opponents, ReservedSettings& reserved) {
+  const bool ours = reserved[kMark] == kLevelsMark;
+  if (opponents.AllClassic()) {
+    // A classic game leaves the settings as it found them, unless they held levels.
+    if (ours) reserved = {};
+    return;
+  }
+  int code = 0;
+  for (int row = kOpponentRows - 1; row >= 1; --row)
+    code = code * 3 + static_cast<int>(opponents.level[static_cast<size_t>(row)]);
+  reserved = {};
+  reserved[kLevelsCode] = static_cast<int16_t>(code);
+  reserved[kThink] = static_cast<int16_t>(std::clamp(opponents.thinkMs, 0, kMaxThinkMs));
+  reserved[kMark] = kLevelsMark;
+}
+
+bool ReadLevels(const ReservedSettings& reserved, Opponents& opponents) {
+  int code = reserved[kLevelsCode];
+  if (reserved[kMark] != kLevelsMark || code <= 0 || code >= 19683 || reserved[kThink] < 0 ||
+      reserved[3] != 0)
+    return false;
+  for (int row = 1; row < kOpponentRows; ++row, code /= 3)
+    opponents.level[static_cast<size_t>(row)] = static_cast<OpponentLevel>(code % 3);
+  opponents.thinkMs = reserved[kThink];
+  return true;
 }
 
 std::string LevelsLabel(const std::vector<OpponentLevel>& levels) {

@@ -99,6 +99,12 @@ struct ParameterInfo {
 };
 const std::vector<ParameterInfo>& ParameterTable();
 
+// The table kept within its ranges and to what the treasury can pay: the
+// money for research, defence and the treasury kept never more than the
+// treasury, the army's spending never more than the treasury. The classic
+// table is the game's own and is not put through it.
+PolicyParameters Affordable(PolicyParameters p);
+
 struct Game;
 
 // The play-out of the rest of a game from the middle of the current
@@ -123,6 +129,15 @@ struct Opponents {
   std::vector<float>* plannerSeconds = nullptr;
   bool AllClassic() const;
 };
+
+// A saved game keeps the levels in its reserved settings, which every
+// classic game writes as 0: the levels of rows 1 to 9 as one number in base
+// 3, the planner's budget, and a mark that they are there.
+using ReservedSettings = std::array<int16_t, 4>;
+inline constexpr int kMaxThinkMs = 30000;
+void WriteLevels(const Opponents& opponents, ReservedSettings& reserved);
+// True when the settings held levels; they are then given to the rows.
+bool ReadLevels(const ReservedSettings& reserved, Opponents& opponents);
 
 // What the title screen shows of the levels: empty when every one is classic.
 std::string LevelsLabel(const std::vector<OpponentLevel>& levels);
