@@ -39,12 +39,18 @@ Settings ReadSettings(int argc, char** argv) {
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const long long value = eq == std::string_view::npos ? 0 : std::atoll(argv[i] + eq + 1);
-    if (name == "--iterations") s.iterations = static_cast<int>(value);
-    else if (name == "--games") s.games = value;
-    else if (name == "--countries") s.countries = static_cast<int>(value);
-    else if (name == "--seed") s.seed = static_cast<uint32_t>(value);
-    else if (name == "--check-seed") s.checkSeed = static_cast<uint32_t>(value);
-    else if (name == "--jobs") s.jobs = static_cast<int>(value);
+    if (name == "--iterations")
+      s.iterations = static_cast<int>(value);
+    else if (name == "--games")
+      s.games = value;
+    else if (name == "--countries")
+      s.countries = static_cast<int>(value);
+    else if (name == "--seed")
+      s.seed = static_cast<uint32_t>(value);
+    else if (name == "--check-seed")
+      s.checkSeed = static_cast<uint32_t>(value);
+    else if (name == "--jobs")
+      s.jobs = static_cast<int>(value);
     else {
       std::fprintf(stderr, "tune_opponents: unknown argument %s\n", argv[i]);
       std::exit(2);

@@ -79,8 +79,7 @@ void BuyFromWorldMarket(game::Game& game, double amount, double& foodAvailable) 
   SetTreasury(game, Money(game) - amount * game.table(0, FoodOfferPrice));
 }
 
-void OfferQuarterForSale(game::Game& game, double& foodAvailable,
-                         const game::PolicyParameters& p) {
+void OfferQuarterForSale(game::Game& game, double& foodAvailable, const game::PolicyParameters& p) {
   CurrentCell(game, FoodOfferUnits) =
       std::floor(foodAvailable / p.offerDivisor + CurrentCell(game, FoodOfferUnits));
   foodAvailable = foodAvailable * p.offerKeep;
@@ -89,8 +88,7 @@ void OfferQuarterForSale(game::Game& game, double& foodAvailable,
 
 // Army and government services.
 
-double RandomlyAboveMinimum(game::Game& game, double armyMinimum,
-                            const game::PolicyParameters& p) {
+double RandomlyAboveMinimum(game::Game& game, double armyMinimum, const game::PolicyParameters& p) {
   return (RandomUpTo(game, 9) / 10.0 + p.armyAboveMinimumBase) * armyMinimum;
 }
 
@@ -216,9 +214,8 @@ void ManageFood(game::Game& game, TurnPlan& plan) {
   if (plan.aggressive == 1 && worldPrice < p.cheapBuyPrice &&
       Money(game) > p.reservePerHead * People(game))
     BuyFromWorldMarket(game, People(game), foodAvailable);
-  const double distributed = plan.aggressive == 0
-                                 ? std::min(foodAvailable, p.distributeShare * foodNeed)
-                                 : foodAvailable;
+  const double distributed =
+      plan.aggressive == 0 ? std::min(foodAvailable, p.distributeShare * foodNeed) : foodAvailable;
   CurrentCell(game, FoodReserve) = std::floor(foodAvailable - distributed);
   game.turn.FoodRatio = static_cast<float>(distributed);
 }

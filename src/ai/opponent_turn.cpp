@@ -25,9 +25,8 @@ game::PolicyParameters PlanOf(const game::Game& game) {
       const auto start = std::chrono::steady_clock::now();
       game::PolicyParameters plan = ChoosePlan(game);
       if (o.plannerSeconds != nullptr)
-        o.plannerSeconds->push_back(std::chrono::duration<float>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
+        o.plannerSeconds->push_back(
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count());
       return plan;
     }
     case OpponentLevel::kClassic:

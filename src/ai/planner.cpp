@@ -67,7 +67,8 @@ void CopyGame(const game::Game& from, game::Game& to) {
 void SeatForPlayOut(game::Game& g, int row, const game::PolicyParameters& plan) {
   for (int r = 1; r < game::kRows; ++r) {
     auto& level = g.opponents.level[static_cast<size_t>(r)];
-    if (r <= game::HumanCountOf(g) || level == OpponentLevel::kPlanner) level = OpponentLevel::kTuned;
+    if (r <= game::HumanCountOf(g) || level == OpponentLevel::kPlanner)
+      level = OpponentLevel::kTuned;
   }
   g.state.HumanCount = 0;
   g.state.ComputerCount = g.state.CountryCount;
@@ -90,9 +91,8 @@ double PlayOut(const game::Game& game, const game::PolicyParameters& plan, uint3
   SeatForPlayOut(copy, row, plan);
   TurnPlan turn;
   turn.parameters = &plan;
-  turn.strategy = plan.turnStrategy == game::PolicyParameters::kOwnStrategy
-                      ? TurnStrategyOf(copy)
-                      : plan.turnStrategy;
+  turn.strategy = plan.turnStrategy == game::PolicyParameters::kOwnStrategy ? TurnStrategyOf(copy)
+                                                                            : plan.turnStrategy;
   DecideTurn(copy, turn);
   copy.continuity.LastTurnStrategy = turn.strategy;
   game.opponents.playOut(copy, years);
@@ -149,7 +149,8 @@ double Standing(const game::Game& game, int row) {
     strength += std::max(0.0, game.table(r, ArmyUnits) * game.table(r, ArmyEfficiency));
   }
   if (active == 1) return 1;
-  const double ownStrength = std::max(0.0, game.table(row, ArmyUnits) * game.table(row, ArmyEfficiency));
+  const double ownStrength =
+      std::max(0.0, game.table(row, ArmyUnits) * game.table(row, ArmyEfficiency));
   const double landShare = land > 0 ? game.table(row, Land) / land : 0;
   const double strengthShare = strength > 0 ? ownStrength / strength : 0;
   return 0.5 * landShare + 0.5 * strengthShare;

@@ -38,7 +38,8 @@ OpponentChoice ChooseOpponents(const Options& options, const platform::Recording
     if (name == kThinkOption) {
       int ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
-      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 && ms <= game::kMaxThinkMs)
+      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 &&
+          ms <= game::kMaxThinkMs)
         choice.thinkMs = ms;
     }
   }
@@ -141,7 +142,8 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, seed, savedGameFile, opponents, checks, history)) {
+      if (const std::optional<int> ended =
+              PlayGame(*top, seed, savedGameFile, opponents, checks, history)) {
         status = *ended;
         break;
       }

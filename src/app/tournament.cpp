@@ -105,14 +105,15 @@ void AppendTable(std::string& out, const std::string& title, const std::string& 
 std::string PlannerTimes(std::vector<float> seconds, int thinkMs) {
   std::sort(seconds.begin(), seconds.end());
   const auto at = [&seconds](double q) {
-    return seconds[std::min(seconds.size() - 1, static_cast<size_t>(q * static_cast<double>(seconds.size())))];
+    return seconds[std::min(seconds.size() - 1,
+                            static_cast<size_t>(q * static_cast<double>(seconds.size())))];
   };
   char line[200];
   std::snprintf(line, sizeof line,
                 "Planner turns: %zu at --think=%d, seconds per turn: median %.3f, 99th "
                 "percentile %.3f, longest %.3f\n",
-                seconds.size(), thinkMs, static_cast<double>(at(0.5)), static_cast<double>(at(0.99)),
-                static_cast<double>(seconds.back()));
+                seconds.size(), thinkMs, static_cast<double>(at(0.5)),
+                static_cast<double>(at(0.99)), static_cast<double>(seconds.back()));
   return line;
 }
 

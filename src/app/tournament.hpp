@@ -45,7 +45,7 @@ struct TournamentGame {
   int thinkMs = 0;
   const game::PolicyParameters* tuned = nullptr;
   std::vector<float> plannerSeconds;  // how long each planner turn thought
-  int winner = 0;                                           // the winning country, 0 when none
+  int winner = 0;                     // the winning country, 0 when none
   int years = 0;
   bool finished = false;  // ended with a winner or with every country gone
   int destroyed = 0;

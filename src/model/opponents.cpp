@@ -109,8 +109,8 @@ std::string ParseLevels(std::string_view text, std::vector<OpponentLevel>& level
   levels.clear();
   for (size_t start = 0;;) {
     const size_t comma = text.find(',', start);
-    const std::string_view name =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view name = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const std::optional<OpponentLevel> level = LevelNamed(name);
     if (!level) return "a level is classic, tuned or planner";
     if (levels.size() == kOpponentRows - 1) return "at most 9 levels, one per computer country";
@@ -178,8 +178,10 @@ void AssignLevels(Opponents& opponents, const std::vector<OpponentLevel>& levels
   for (int row = firstRow; row <= lastRow && row < kOpponentRows; ++row) {
     const auto k = static_cast<size_t>(row - firstRow);
     OpponentLevel level = OpponentLevel::kClassic;
-    if (levels.size() == 1) level = levels[0];
-    else if (k < levels.size()) level = levels[k];
+    if (levels.size() == 1)
+      level = levels[0];
+    else if (k < levels.size())
+      level = levels[k];
     opponents.level[static_cast<size_t>(row)] = level;
   }
 }

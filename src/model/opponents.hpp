@@ -28,23 +28,23 @@ std::optional<OpponentLevel> LevelNamed(std::string_view name);
 // divisor), so the classic table gives the classic game to the last bit.
 struct PolicyParameters {
   // Loan and tax rates.
-  double reservePerHead = 1000;     // the treasury kept per inhabitant
-  double largeSurplusPerHead = 250; // a surplus above this repays and cuts taxes
-  double taxCutAbove = 27;          // corporate and income tax above it fall
+  double reservePerHead = 1000;      // the treasury kept per inhabitant
+  double largeSurplusPerHead = 250;  // a surplus above this repays and cuts taxes
+  double taxCutAbove = 27;           // corporate and income tax above it fall
   double taxCut = 3;
-  double minorTaxCut = 1;           // sales tax and import duty
+  double minorTaxCut = 1;  // sales tax and import duty
   double salesTaxFloor = 10;
-  double taxRiseBase = 1;           // RandomUpTo(3) + this for a loan
-  double taxCeiling = 40;           // rates above it are set to it + 1
+  double taxRiseBase = 1;  // RandomUpTo(3) + this for a loan
+  double taxCeiling = 40;  // rates above it are set to it + 1
   // Food.
-  double worldBuyPrice = 150;       // + RandomUpTo(10): the dearest price bought at
-  double buyBuffer = 50000;         // units bought beyond the need
-  double offerAbove = 3;            // offer when holding more than this times the need
-  double offerDivisor = 4;          // the share of the food offered: 1 / this
-  double offerKeep = 0.75;          // the share kept
-  double offerPriceBase = 275;      // + RandomUpTo(50)
-  double cheapBuyPrice = 110;       // aggressive countries buy more below it
-  double distributeShare = 1.5;     // food given out, times the need
+  double worldBuyPrice = 150;    // + RandomUpTo(10): the dearest price bought at
+  double buyBuffer = 50000;      // units bought beyond the need
+  double offerAbove = 3;         // offer when holding more than this times the need
+  double offerDivisor = 4;       // the share of the food offered: 1 / this
+  double offerKeep = 0.75;       // the share kept
+  double offerPriceBase = 275;   // + RandomUpTo(50)
+  double cheapBuyPrice = 110;    // aggressive countries buy more below it
+  double distributeShare = 1.5;  // food given out, times the need
   // Army spending.
   double armyRichShare = static_cast<double>(0.1f);
   double armyAboveMinimumBase = static_cast<double>(0.9f);
@@ -73,7 +73,7 @@ struct PolicyParameters {
   double defenseIndustryShare = static_cast<double>(0.45f);
   // Attack orders.
   double warWeather = 60;
-  double bigArmy = 450;    // + RandomUpTo(100)
+  double bigArmy = 450;  // + RandomUpTo(100)
   double smallArmy = 200;
   double firstYearBase = 10;
   double firstYearAggressive = 20;
@@ -117,8 +117,8 @@ struct Opponents {
   // empty for the classic game. Given to the rows once the set-up is known.
   std::vector<OpponentLevel> requested;
   std::array<OpponentLevel, kOpponentRows> level{};
-  int thinkMs = 1000;   // the planner's budget per turn
-  uint32_t seed = 0;    // the game's first seed, from which the planner's futures grow
+  int thinkMs = 1000;  // the planner's budget per turn
+  uint32_t seed = 0;   // the game's first seed, from which the planner's futures grow
   // The parameters a row plays by in place of its level's: the plan a
   // play-out tries for the planner's country. Empty in a real game.
   std::array<const PolicyParameters*, kOpponentRows> playing{};

@@ -45,7 +45,8 @@ TEST(OpponentLevels, RowsBeyondTheListStayClassic) {
   game::AssignLevels(each, {OpponentLevel::kTuned, OpponentLevel::kPlanner}, 3, 6);
   for (int row = 0; row < game::kOpponentRows; ++row) {
     const auto r = static_cast<size_t>(row);
-    EXPECT_EQ(all.level[r], row >= 3 && row <= 6 ? OpponentLevel::kPlanner : OpponentLevel::kClassic);
+    EXPECT_EQ(all.level[r],
+              row >= 3 && row <= 6 ? OpponentLevel::kPlanner : OpponentLevel::kClassic);
     const OpponentLevel expected = row == 3   ? OpponentLevel::kTuned
                                    : row == 4 ? OpponentLevel::kPlanner
                                               : OpponentLevel::kClassic;
@@ -57,7 +58,8 @@ TEST(OpponentLevels, TheTitleLabelIsEmptyForClassicAndFitsForNine) {
   EXPECT_EQ(game::LevelsLabel({}), "");
   EXPECT_EQ(game::LevelsLabel({OpponentLevel::kClassic, OpponentLevel::kClassic}), "");
   EXPECT_EQ(game::LevelsLabel({OpponentLevel::kTuned}), " Opponents: tuned ");
-  const std::string nine = game::LevelsLabel(std::vector<OpponentLevel>(9, OpponentLevel::kPlanner));
+  const std::string nine =
+      game::LevelsLabel(std::vector<OpponentLevel>(9, OpponentLevel::kPlanner));
   EXPECT_EQ(nine, " Opponents: p,p,p,p,p,p,p,p,p ");
 }
 
@@ -99,8 +101,9 @@ TEST(OpponentLevels, TheTunedTablePaysItsWay) {
   greedy.regularResearchDivisor = 1;
   greedy.regularKeep = 0.7;
   const game::PolicyParameters paid = game::Affordable(greedy);
-  EXPECT_LE(1 / paid.regularDefenseDivisor * (1 + 1 / paid.regularResearchDivisor) + paid.regularKeep,
-            1.0);
+  EXPECT_LE(
+      1 / paid.regularDefenseDivisor * (1 + 1 / paid.regularResearchDivisor) + paid.regularKeep,
+      1.0);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The planner decides from what every player sees: the game's generator,
 // reseeded or scripted just before it decides, changes none of its
 // decisions, and thinking changes nothing of the game.
+#include "ai/planner.hpp"
+
 #include <gtest/gtest.h>
 
-#include "ai/planner.hpp"
 #include "support/scripted_games.hpp"
 
 namespace {
@@ -20,7 +21,8 @@ struct PlannerAtItsTurn {
     g.opponents.seed = seed;
     scripted.Play(years);
     for (int pos = 1; pos <= game::CountryCountOf(g); ++pos)
-      if (g.TurnOrder[static_cast<size_t>(pos)] == 1) g.state.TurnPosition = static_cast<int16_t>(pos);
+      if (g.TurnOrder[static_cast<size_t>(pos)] == 1)
+        g.state.TurnPosition = static_cast<int16_t>(pos);
     g.state.CurrentCountry = 1;
     game::LoadTurnValues(g);
   }
@@ -77,7 +79,8 @@ TEST(Planner, StandingIsOneForTheLastCountryAndZeroForAnEliminatedOne) {
   const double standing = ai::Standing(g, 1);
   EXPECT_GT(standing, 0);
   EXPECT_LT(standing, 1);
-  for (int row = 2; row <= 4; ++row) g.table(row, game::CountryField::Eliminated) = game::kOutOfTheGame;
+  for (int row = 2; row <= 4; ++row)
+    g.table(row, game::CountryField::Eliminated) = game::kOutOfTheGame;
   EXPECT_EQ(ai::Standing(g, 1), 1);
   EXPECT_EQ(ai::Standing(g, 2), 0);
 }

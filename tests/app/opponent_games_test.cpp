@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/planner.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "app/tournament.hpp"
-#include "ai/planner.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/recording_file.hpp"
 #include "support/scripted_games.hpp"
