@@ -90,6 +90,8 @@ PolicyParameters Affordable(PolicyParameters p) {
   for (const ParameterInfo& info : ParameterTable())
     p.*info.field = std::clamp(p.*info.field, info.low, info.high);
   const auto keepAtMost = [](double& keep, double spent) { keep = std::min(keep, 1 - spent); };
+  // The food offered and the food kept are never more than the food there is.
+  keepAtMost(p.offerKeep, 1 / p.offerDivisor);
   keepAtMost(p.defensiveKeep, 1 / p.defensiveDefenseDivisor);
   keepAtMost(p.regularKeep,
              1 / p.regularDefenseDivisor + 1 / p.regularDefenseDivisor / p.regularResearchDivisor);

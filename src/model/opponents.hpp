@@ -99,9 +99,10 @@ struct ParameterInfo {
 };
 const std::vector<ParameterInfo>& ParameterTable();
 
-// The table kept within its ranges and to what the treasury can pay: the
-// money for research, defence and the treasury kept never more than the
-// treasury, the army's spending never more than the treasury. The classic
+// The table kept within its ranges and to what the country has: the food
+// offered and kept never more than the food there is, the money for
+// research, defence and the treasury kept never more than the treasury, the
+// army's spending never more than the treasury. The classic
 // table is the game's own and is not put through it.
 PolicyParameters Affordable(PolicyParameters p);
 

@@ -100,7 +100,10 @@ TEST(OpponentLevels, TheTunedTablePaysItsWay) {
   greedy.regularDefenseDivisor = 4;
   greedy.regularResearchDivisor = 1;
   greedy.regularKeep = 0.7;
+  greedy.offerDivisor = 2;
+  greedy.offerKeep = 0.75;
   const game::PolicyParameters paid = game::Affordable(greedy);
+  EXPECT_LE(1 / paid.offerDivisor + paid.offerKeep, 1.0);
   EXPECT_LE(
       1 / paid.regularDefenseDivisor * (1 + 1 / paid.regularResearchDivisor) + paid.regularKeep,
       1.0);
