@@ -5,7 +5,7 @@
 // strategies), its seat moved on every game. The same arguments give the same
 // table. It never runs in CI: a search takes minutes.
 //
-//   build/tune_opponents [--iterations=N] [--games=G] [--countries=C]
+//   build/tune_opponents [--iterations=N] [--games=G] [--duel-games=D] [--countries=C]
 //                        [--seed=S] [--jobs=J] [--check-seed=S2]
 //
 // Prints every improvement and, at the end, the table as C++ lines and its
@@ -26,6 +26,7 @@ namespace {
 struct Settings {
   int iterations = 300;
   long long games = 900;
+  long long duelGames = 0;  // two-country games added to the score
   int countries = 9;
   uint32_t seed = 1;
   uint32_t checkSeed = 1000;
@@ -43,6 +44,8 @@ Settings ReadSettings(int argc, char** argv) {
       s.iterations = static_cast<int>(value);
     else if (name == "--games")
       s.games = value;
+    else if (name == "--duel-games")
+      s.duelGames = value;
     else if (name == "--countries")
       s.countries = static_cast<int>(value);
     else if (name == "--seed")
@@ -56,7 +59,7 @@ Settings ReadSettings(int argc, char** argv) {
       std::exit(2);
     }
   }
-  if (s.iterations < 0 || s.games < 1 || s.countries < 2 || s.countries > 9) {
+  if (s.iterations < 0 || s.games < 1 || s.duelGames < 0 || s.countries < 2 || s.countries > 9) {
     std::fprintf(stderr, "tune_opponents: bad settings\n");
     std::exit(2);
   }
@@ -64,20 +67,29 @@ Settings ReadSettings(int argc, char** argv) {
 }
 
 // The win share of a country playing `p` against classic countries.
-double WinShare(const game::PolicyParameters& p, const Settings& s, uint32_t seed) {
+double WinShareIn(const game::PolicyParameters& p, const Settings& s, uint32_t seed,
+                  long long games, int countries) {
   app::TournamentOptions options;
-  options.games = s.games;
-  options.countries = s.countries;
+  options.games = games;
+  options.countries = countries;
   options.seed = seed;
   options.jobs = s.jobs;
   options.tuned = &p;
-  options.levels.assign(static_cast<size_t>(s.countries), game::OpponentLevel::kClassic);
+  options.levels.assign(static_cast<size_t>(countries), game::OpponentLevel::kClassic);
   options.levels[0] = game::OpponentLevel::kTuned;
   long long wins = 0;
   for (const app::TournamentGame& t : app::PlayTournament(options, nullptr))
     if (t.winner > 0 && t.level[static_cast<size_t>(t.winner)] == game::OpponentLevel::kTuned)
       ++wins;
-  return static_cast<double>(wins) / static_cast<double>(s.games);
+  return static_cast<double>(wins) / static_cast<double>(games);
+}
+
+// The score: the win share in games of --countries countries, and with
+// --duel-games the mean of that and the win share in two-country games.
+double WinShare(const game::PolicyParameters& p, const Settings& s, uint32_t seed) {
+  const double share = WinShareIn(p, s, seed, s.games, s.countries);
+  if (s.duelGames == 0) return share;
+  return (share + WinShareIn(p, s, seed, s.duelGames, 2)) / 2;
 }
 
 // Each constant as a point of [0, 1] within its range, and back.
@@ -136,8 +148,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   const game::PolicyParameters table = Decode(best);
-  std::printf("\nsearch seed %u, %lld games of %d countries a score, %d iterations: %.4f\n", s.seed,
-              s.games, s.countries, s.iterations, bestScore);
+  std::printf(
+      "\nsearch seed %u, %lld games of %d countries and %lld duels a score, %d iterations: %.4f\n",
+      s.seed, s.games, s.countries, s.duelGames, s.iterations, bestScore);
   std::printf("check seed %u: tuned %.4f, classic %.4f\n\n", s.checkSeed,
               WinShare(table, s, s.checkSeed), WinShare(game::PolicyParameters{}, s, s.checkSeed));
   PrintTable(table);

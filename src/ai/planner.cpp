@@ -12,10 +12,13 @@ using game::OpponentLevel;
 
 namespace {
 
-// Country turns a play-out plays in a millisecond on one core, measured with
-// bench/planner_bench.cpp on the development machine and rounded down, so
+// Country turns a play-out plays in a millisecond on one core, as measured
+// by bench/planner_bench.cpp on the development machine and rounded down, so
 // that a turn takes about its budget there and less on a faster machine.
 constexpr long long kCountryTurnsPerMs = 100;
+// The opening and close of a year (battles, summary) cost about as much as
+// this many turns.
+constexpr long long kYearCostInTurns = 3;
 // Full years after the current one that a play-out looks ahead.
 constexpr int kHorizonYears = 2;
 // A play-out that asks for this many keys a year is stuck.
@@ -105,7 +108,8 @@ PlannerBudget BudgetFor(const game::Game& game) {
   PlannerBudget budget;
   budget.years = kHorizonYears;
   const long long turns = static_cast<long long>(game.opponents.thinkMs) * kCountryTurnsPerMs;
-  const long long perPlayOut = static_cast<long long>(ActiveCountries(game)) * (budget.years + 1);
+  const long long perPlayOut =
+      static_cast<long long>(ActiveCountries(game) + kYearCostInTurns) * (budget.years + 1);
   const long long plans = static_cast<long long>(CandidatePlans(game).size());
   budget.futures = static_cast<int>(std::min<long long>(turns / (perPlayOut * plans), 100000));
   return budget;
@@ -120,6 +124,8 @@ std::vector<game::PolicyParameters> CandidatePlans(const game::Game& game) {
     plans.back().turnStrategy = s;
   }
   plans.push_back(kClassicParameters);
+  plans.push_back(kClassicParameters);
+  plans.back().turnStrategy = 1;
   // A year of arming: more for the army and its equipment.
   game::PolicyParameters arming = base;
   arming.armyHighShare = std::min(0.5, arming.armyHighShare * 1.5);

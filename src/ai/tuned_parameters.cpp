@@ -2,15 +2,18 @@
 // tools/tune_opponents.cpp, from the classic constants:
 //
 //   cmake --build --preset default --target tune_opponents
-//   build/tune_opponents --iterations=400 --games=1200 --seed=1 --check-seed=1000 --jobs=10
+//   build/tune_opponents --iterations=400 --games=1200 --duel-games=1200
+//     --seed=1 --check-seed=1000 --jobs=10   (one line)
 //
-// Each candidate was scored by 1,200 nine-country games on the tournament
-// seed 1, one country playing the candidate against eight classic countries
-// with random starting strategies, its seat moved on every game (3 min 40 s
-// on 10 cores). The search seed is 1. The table wins 94.3 % of those games;
-// on the games of seed 1000, which the search never saw, 91.8 % (the
-// classic constants in the same seat: 10.3 %). Every value is within the
-// ranges of game::ParameterTable and pays its way (game::Affordable).
+// Each candidate was scored by 1,200 nine-country games and 1,200
+// two-country games on the tournament seed 1, one country playing the
+// candidate against classic countries with random starting strategies, its
+// seat moved on every game; the score is the mean of the two win shares
+// (4 min 35 s on 10 cores). The search seed is 1. The table scores 95.8 %
+// on those games; on the games of seed 1000, which the search never saw,
+// 94.3 % (the classic constants in the same seat: 30.8 %, the mean of a fair
+// 11 % and 50 %). Every value is within the ranges of game::ParameterTable
+// and pays its way (game::Affordable).
 #include "ai/planner.hpp"
 
 namespace ai {
@@ -18,56 +21,56 @@ namespace ai {
 const game::PolicyParameters& TunedParameters() {
   static const game::PolicyParameters table = [] {
     game::PolicyParameters p;
-    p.reservePerHead = 1084.5398500739202;
-    p.largeSurplusPerHead = 443.9172204638283;
-    p.taxCutAbove = 38.96982271013804;
+    p.reservePerHead = 2165.6752118257855;
+    p.largeSurplusPerHead = 1863.1654874745109;
+    p.taxCutAbove = 22.593992700838317;
     p.taxCut = 10;
-    p.minorTaxCut = 0.31412099705209251;
-    p.salesTaxFloor = 3.1042653072852016;
-    p.taxRiseBase = 0.70613390845805601;
-    p.taxCeiling = 24.146993212452458;
-    p.worldBuyPrice = 298.42309156413245;
-    p.buyBuffer = 244297.48813582506;
-    p.offerAbove = 2.9145832758448638;
-    p.offerDivisor = 2.084102673331552;
-    p.offerKeep = 0.52017719050211408;
-    p.offerPriceBase = 459.06487704460335;
+    p.minorTaxCut = 2;
+    p.salesTaxFloor = 12;
+    p.taxRiseBase = 1;
+    p.taxCeiling = 26;
+    p.worldBuyPrice = 268.24887851545731;
+    p.buyBuffer = 100016.7886666269;
+    p.offerAbove = 5.893810912264378;
+    p.offerDivisor = 5.9275533888007095;
+    p.offerKeep = 0.52495041647441609;
+    p.offerPriceBase = 513.36259976149017;
     p.cheapBuyPrice = 0;
-    p.distributeShare = 1.935558525397663;
-    p.armyRichShare = 0.098869142470759563;
-    p.armyAboveMinimumBase = 0.90000000000000002;
-    p.armyServicesShare = 0;
-    p.armyLowShare = 0.80726012894580079;
+    p.distributeShare = 1.9388225101080647;
+    p.armyRichShare = 0.02;
+    p.armyAboveMinimumBase = 0.36898840268745103;
+    p.armyServicesShare = 0.23324267272424268;
+    p.armyLowShare = 0.92299105489388444;
     p.armyHighShare = 0.02;
-    p.defensiveArmyCut = 0.77873677982856537;
-    p.servicesLowShare = 0.69026157435020385;
-    p.servicesMidShare = 0.45169498388775109;
-    p.servicesMidSpend = 0.58453048676536146;
-    p.servicesTarget = 1.1510050566669972;
-    p.fundPerStrategyDivisor = 22.653174311358345;
-    p.fundBase = 0.66000000000000003;
-    p.defensiveDefenseDivisor = 32.349896336925795;
-    p.defensiveKeep = 0.45213733541342283;
-    p.regularDefenseDivisor = 8.52570148802074;
-    p.regularResearchDivisor = 1.8091572340517412;
-    p.regularKeep = 0.6403768036092824;
-    p.aggressiveDefenseShare = 0.105813214197925;
-    p.aggressiveResearchFactor = 1.5746344503796232;
-    p.aggressiveKeep = 0.53123913496460051;
-    p.otherIndustryBase = 26.864684366562471;
-    p.defenseIndustryShare = 0.50013251323178076;
-    p.warWeather = 46.317771896714142;
-    p.bigArmy = 793.76044769013004;
-    p.smallArmy = 10.6469052072766;
-    p.firstYearBase = 31.092603047711297;
-    p.firstYearAggressive = 11.115380251155209;
+    p.defensiveArmyCut = 0.99722789741452189;
+    p.servicesLowShare = 0.87580289660994226;
+    p.servicesMidShare = 0.53791580860109633;
+    p.servicesMidSpend = 0.81527416394676711;
+    p.servicesTarget = 1.3396142576290062;
+    p.fundPerStrategyDivisor = 30;
+    p.fundBase = 0.42200902110831273;
+    p.defensiveDefenseDivisor = 17.231802200237095;
+    p.defensiveKeep = 0.75;
+    p.regularDefenseDivisor = 16.418662066743209;
+    p.regularResearchDivisor = 2.7829200331979358;
+    p.regularKeep = 0.65855488377172455;
+    p.aggressiveDefenseShare = 0.072376897181231248;
+    p.aggressiveResearchFactor = 0.76604775189651941;
+    p.aggressiveKeep = 0.49983941575108659;
+    p.otherIndustryBase = 34.650021538370218;
+    p.defenseIndustryShare = 0.54512418231607573;
+    p.warWeather = 62.006752530751761;
+    p.bigArmy = 1558.5244838120359;
+    p.smallArmy = 0;
+    p.firstYearBase = 38.164152744292863;
+    p.firstYearAggressive = 3.2445979453118095;
     p.strongestChanceBase = 11;
-    p.strongestShareBase = 0.75007811868670982;
-    p.strongestSharePerStrategy = 0.13399709462921622;
-    p.randomShare = 0.43856642455106232;
-    p.secondChanceBase = 4.8681309906207506;
-    p.secondShareBase = 0.28675473257478523;
-    p.secondSharePerStrategy = 0.15212135524827342;
+    p.strongestShareBase = 0.74704095522288994;
+    p.strongestSharePerStrategy = 0.011177459554061004;
+    p.randomShare = 0.58998579350511882;
+    p.secondChanceBase = 5.9352879878572216;
+    p.secondShareBase = 0.14225847065371555;
+    p.secondSharePerStrategy = 0.13470955645183441;
     return p;
   }();
   return table;

@@ -1,6 +1,7 @@
 #include "model/opponents.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -35,11 +36,11 @@ const std::vector<ParameterInfo>& ParameterTable() {
       {"reservePerHead", &P::reservePerHead, 200, 3000},
       {"largeSurplusPerHead", &P::largeSurplusPerHead, 0, 2000},
       {"taxCutAbove", &P::taxCutAbove, 5, 40},
-      {"taxCut", &P::taxCut, 0, 10},
-      {"minorTaxCut", &P::minorTaxCut, 0, 5},
-      {"salesTaxFloor", &P::salesTaxFloor, 0, 30},
-      {"taxRiseBase", &P::taxRiseBase, 0, 6},
-      {"taxCeiling", &P::taxCeiling, 20, 40},
+      {"taxCut", &P::taxCut, 0, 10, true},
+      {"minorTaxCut", &P::minorTaxCut, 0, 5, true},
+      {"salesTaxFloor", &P::salesTaxFloor, 0, 30, true},
+      {"taxRiseBase", &P::taxRiseBase, 0, 6, true},
+      {"taxCeiling", &P::taxCeiling, 20, 40, true},
       {"worldBuyPrice", &P::worldBuyPrice, 50, 400},
       {"buyBuffer", &P::buyBuffer, 0, 500000},
       {"offerAbove", &P::offerAbove, 1.2, 8},
@@ -87,8 +88,12 @@ const std::vector<ParameterInfo>& ParameterTable() {
 }
 
 PolicyParameters Affordable(PolicyParameters p) {
-  for (const ParameterInfo& info : ParameterTable())
-    p.*info.field = std::clamp(p.*info.field, info.low, info.high);
+  for (const ParameterInfo& info : ParameterTable()) {
+    double& value = p.*info.field;
+    value = std::clamp(info.whole ? std::nearbyint(value) : value, info.low, info.high);
+  }
+  // A rate above the threshold falls to 1 at the lowest.
+  p.taxCut = std::min(p.taxCut, std::floor(p.taxCutAbove));
   const auto keepAtMost = [](double& keep, double spent) { keep = std::min(keep, 1 - spent); };
   // The food offered and the food kept are never more than the food there is.
   keepAtMost(p.offerKeep, 1 / p.offerDivisor);

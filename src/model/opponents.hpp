@@ -96,10 +96,12 @@ struct ParameterInfo {
   double PolicyParameters::*field;
   double low;
   double high;
+  bool whole = false;  // a whole number: the tax rates it moves stay whole
 };
 const std::vector<ParameterInfo>& ParameterTable();
 
-// The table kept within its ranges and to what the country has: the food
+// The table kept within its ranges, its whole numbers whole (a tax rate is
+// always whole and never below 0), and to what the country has: the food
 // offered and kept never more than the food there is, the money for
 // research, defence and the treasury kept never more than the treasury, the
 // army's spending never more than the treasury. The classic

@@ -13,6 +13,7 @@
 #include "app/tournament.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/recording_file.hpp"
+#include "support/restored_game.hpp"
 #include "support/scripted_games.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -123,7 +124,7 @@ TEST_F(RecordedOpponents, ASavedGameKeepsTheLevels) {
   for (int run = 0; run < 2; ++run) {
     ScriptedGame again({.humans = 0, .computers = 0, .seed = 23, .restore = true});
     again.game.opponents.seed = 23;
-    again.Play(3);
+    EXPECT_FALSE(again.Play(3).inputClosed);
     const game::Opponents& o = again.game.opponents;
     EXPECT_EQ(o.level[2], OpponentLevel::kTuned);
     EXPECT_EQ(o.level[3], OpponentLevel::kPlanner);
@@ -132,6 +133,35 @@ TEST_F(RecordedOpponents, ASavedGameKeepsTheLevels) {
     restored.push_back({again.game.table, again.game.random.draws, again.game.state.Year});
   }
   EXPECT_EQ(restored[0], restored[1]);
+}
+
+// What the tuned and planner countries do stays within what a saved game
+// can hold: every year of their games saves and restores.
+class SaveEveryYear : public game::YearObserver {
+ public:
+  void YearClosed(const game::Game& g, const game::YearEvents&) override {
+    testing_support::LoadTarget target;
+    ++saves;
+    if (!persistence::ReadSavedGame(persistence::SavedGameText(g), target.game))
+      ADD_FAILURE() << "the save of year " << g.state.Year << " is refused";
+  }
+  int saves = 0;
+};
+
+TEST(OpponentGames, EveryYearOfTheirGamesSavesAndRestores) {
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    for (const int countries : {2, 9}) {
+      ScriptedGame scripted({0, countries, seed}, 2000000);
+      scripted.game.opponents.requested = {OpponentLevel::kTuned, OpponentLevel::kPlanner,
+                                           OpponentLevel::kClassic};
+      scripted.game.opponents.thinkMs = 1;
+      scripted.game.opponents.seed = seed;
+      SaveEveryYear saver;
+      scripted.game.observers.push_back(&saver);
+      EXPECT_FALSE(scripted.Play(200).inputClosed);
+      EXPECT_GT(saver.saves, 0);
+    }
+  }
 }
 
 TEST(OpponentTournaments, LevelsMoveOneSeatOnEveryGame) {
