@@ -110,8 +110,8 @@ std::string PlannerTimes(std::vector<float> seconds, int thinkMs) {
   };
   char line[200];
   std::snprintf(line, sizeof line,
-                "Planner turns: %zu at --think=%d, seconds per turn: median %.3f, 99th "
-                "percentile %.3f, longest %.3f\n",
+                "Planner turns: %zu at --think=%d, seconds of one core per turn: median %.3f, "
+                "99th percentile %.3f, longest %.3f\n",
                 seconds.size(), thinkMs, static_cast<double>(at(0.5)),
                 static_cast<double>(at(0.99)), static_cast<double>(seconds.back()));
   return line;
