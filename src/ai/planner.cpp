@@ -12,10 +12,12 @@ using game::OpponentLevel;
 
 namespace {
 
-// Country turns a play-out plays in a millisecond on one core, as measured
-// by bench/planner_bench.cpp on the development machine and rounded down, so
-// that a turn takes about its budget there and less on a faster machine.
-constexpr long long kCountryTurnsPerMs = 100;
+// Country turns of play-outs the budget allows per millisecond. Set from the
+// seconds of one core per planner turn that tournaments report (at --think
+// 1000 in nine-country games on the development machine, busy: median 0.7 s,
+// longest 1.1 s), so that a turn stays near its budget and within twice it;
+// bench/planner_bench.cpp measures single turns.
+constexpr long long kCountryTurnsPerMs = 200;
 // The opening and close of a year (battles, summary) cost about as much as
 // this many turns.
 constexpr long long kYearCostInTurns = 3;
