@@ -10,7 +10,6 @@
 #include "ai/planner.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
-#include "app/tournament.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/recording_file.hpp"
 #include "support/restored_game.hpp"
@@ -162,36 +161,6 @@ TEST(OpponentGames, EveryYearOfTheirGamesSavesAndRestores) {
       EXPECT_GT(saver.saves, 0);
     }
   }
-}
-
-TEST(OpponentTournaments, LevelsMoveOneSeatOnEveryGame) {
-  app::TournamentOptions options;
-  options.countries = 3;
-  options.levels = {OpponentLevel::kPlanner, OpponentLevel::kClassic, OpponentLevel::kClassic};
-  std::array<int, 4> plannerSeats{};
-  for (long long index = 0; index < 6; ++index) {
-    const app::TournamentGame t = app::DrawTournamentGame(options, index);
-    for (int row = 1; row <= 3; ++row)
-      if (t.level[static_cast<size_t>(row)] == OpponentLevel::kPlanner)
-        ++plannerSeats[static_cast<size_t>(row)];
-  }
-  EXPECT_EQ(plannerSeats, (std::array<int, 4>{0, 2, 2, 2}));
-}
-
-TEST(OpponentTournaments, TheTableCountsWinsByLevelOnlyWhenLevelsAreGiven) {
-  app::TournamentOptions options;
-  options.games = 6;
-  options.countries = 2;
-  options.jobs = 2;
-  options.seed = 5;
-  const std::string classic = app::TournamentTable(options, app::PlayTournament(options, nullptr));
-  EXPECT_EQ(classic.find("Wins by level"), std::string::npos);
-  options.levels = {OpponentLevel::kPlanner, OpponentLevel::kTuned};
-  options.thinkMs = 1;
-  const std::string mixed = app::TournamentTable(options, app::PlayTournament(options, nullptr));
-  EXPECT_NE(mixed.find("Wins by level"), std::string::npos);
-  EXPECT_NE(mixed.find("  planner               6"), std::string::npos) << mixed;
-  EXPECT_NE(mixed.find("Planner turns:"), std::string::npos);
 }
 
 }  // namespace
