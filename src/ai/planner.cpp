@@ -72,8 +72,11 @@ void CopyGame(const game::Game& from, game::Game& to) {
 void SeatForPlayOut(game::Game& g, int row, const game::PolicyParameters& plan) {
   for (int r = 1; r < game::kRows; ++r) {
     auto& level = g.opponents.level[static_cast<size_t>(r)];
-    if (r <= game::HumanCountOf(g) || level == OpponentLevel::kPlanner)
-      level = OpponentLevel::kTuned;
+    if (level == OpponentLevel::kPlanner) level = OpponentLevel::kTuned;
+    if (r > game::HumanCountOf(g)) continue;
+    // A human country's Strategy column counts something else: it plays regular here.
+    level = OpponentLevel::kTuned;
+    g.table(r, Strategy) = 0;
   }
   g.state.HumanCount = 0;
   g.state.ComputerCount = g.state.CountryCount;
