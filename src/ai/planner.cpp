@@ -96,6 +96,7 @@ double PlayOut(const game::Game& game, const game::PolicyParameters& plan, uint3
   CopyGame(game, copy);
   copy.random.Seed(seed);
   const int row = game.state.CurrentCountry;
+  HideWhatItCannotSee(copy, row);
   SeatForPlayOut(copy, row, plan);
   TurnPlan turn;
   turn.parameters = &plan;

@@ -26,6 +26,12 @@ std::vector<game::PolicyParameters> CandidatePlans(const game::Game& game);
 // out of the game, else its share of the land and of the armed strength.
 double Standing(const game::Game& game, int row);
 
+// Replaces in a copy of the game what the country `own` cannot see: the other
+// countries' money, food reserves, rates, this year's secret orders (their
+// armies as the year's statistics showed them), their food offers, and the
+// order of the rest of the year's turns (drawn from the copy's generator).
+void HideWhatItCannotSee(game::Game& copy, int own);
+
 // The plan for the current country's turn; the game is not changed.
 game::PolicyParameters ChoosePlan(const game::Game& game);
 

@@ -45,6 +45,29 @@ TEST(Planner, TheGamesGeneratorChangesNoneOfItsDecisions) {
   }
 }
 
+// Nor do the figures no player sees: the others' money, rates, food and the
+// orders they gave this year.
+TEST(Planner, WhatThePlayersCannotSeeChangesNoneOfItsDecisions) {
+  using enum game::CountryField;
+  for (const uint32_t seed : {3u, 8u, 21u}) {
+    PlannerAtItsTurn at(seed, 3);
+    game::Game& g = at.scripted.game;
+    if (g.table(1, Eliminated) != game::kInTheGame) continue;
+    const game::PolicyParameters first = ai::ChoosePlan(g);
+    for (int row = 2; row <= 4; ++row) {
+      g.table(row, Treasury) *= 3;
+      g.table(row, Loan) += 1e8;
+      g.table(row, FoodReserve) = 0;
+      g.table(row, IncomeTaxRate) = 55;
+      g.table(row, FoodOfferUnits) = 900000;
+      g.table(row, FoodOfferPrice) = 300;
+      g.AttackMatrix[static_cast<size_t>(row)][1] += 50;
+      g.ArmyThisYear[static_cast<size_t>(row)][1] -= 50;
+    }
+    EXPECT_EQ(ai::ChoosePlan(g), first) << "seed " << seed;
+  }
+}
+
 TEST(Planner, ThinkingLeavesTheGameAsItWas) {
   PlannerAtItsTurn at(5, 3);
   game::Game& g = at.scripted.game;
