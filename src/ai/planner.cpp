@@ -1,6 +1,7 @@
 #include "ai/planner.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ai/computer_phases.hpp"
 #include "platform/scripted.hpp"
@@ -21,6 +22,8 @@ constexpr long long kCountryTurnsPerMs = 200;
 // The opening and close of a year (battles, summary) cost about as much as
 // this many turns.
 constexpr long long kYearCostInTurns = 3;
+// How many standard errors a plan must lead the tuned one by to be taken.
+constexpr double kLeadInErrors = 3;
 // Full years after the current one that a play-out looks ahead.
 constexpr int kHorizonYears = 2;
 // A play-out that asks for this many keys a year is stuck.
@@ -165,22 +168,37 @@ double Standing(const game::Game& game, int row) {
       std::max(0.0, game.table(row, ArmyUnits) * game.table(row, ArmyEfficiency));
   const double landShare = land > 0 ? game.table(row, Land) / land : 0;
   const double strengthShare = strength > 0 ? ownStrength / strength : 0;
-  return 0.5 * landShare + 0.5 * strengthShare;
+  return 0.8 * landShare + 0.2 * strengthShare;
 }
 
 game::PolicyParameters ChoosePlan(const game::Game& game) {
   const std::vector<game::PolicyParameters> plans = CandidatePlans(game);
   const PlannerBudget budget = BudgetFor(game);
   if (game.opponents.playOut == nullptr || budget.futures == 0) return plans.front();
+  // Every plan meets the same futures, so that luck does not pick the plan.
+  std::vector<double> base(static_cast<size_t>(budget.futures));
+  for (int future = 0; future < budget.futures; ++future)
+    base[static_cast<size_t>(future)] =
+        PlayOut(game, plans.front(), FutureSeed(game, future), budget.years);
+  // The tuned plan stands unless another beats it in these futures by more
+  // than twice the standard error of the difference: the play-outs know the
+  // others only as the players see them, and a small lead is as likely noise.
   size_t best = 0;
-  double bestScore = -1;
-  for (size_t k = 0; k < plans.size(); ++k) {
-    double total = 0;
-    // Every plan meets the same futures, so that luck does not pick the plan.
-    for (int future = 0; future < budget.futures; ++future)
-      total += PlayOut(game, plans[k], FutureSeed(game, future), budget.years);
-    if (total > bestScore) {
-      bestScore = total;
+  double bestLead = 0;
+  const auto n = static_cast<double>(budget.futures);
+  for (size_t k = 1; k < plans.size(); ++k) {
+    double sum = 0;
+    double squares = 0;
+    for (int future = 0; future < budget.futures; ++future) {
+      const double d = PlayOut(game, plans[k], FutureSeed(game, future), budget.years) -
+                       base[static_cast<size_t>(future)];
+      sum += d;
+      squares += d * d;
+    }
+    const double lead = sum / n;
+    const double spread = n > 1 ? std::sqrt(std::max(0.0, squares / n - lead * lead) / (n - 1)) : 0;
+    if (lead > kLeadInErrors * spread && lead > bestLead) {
+      bestLead = lead;
       best = k;
     }
   }

@@ -23,7 +23,8 @@ PlannerBudget BudgetFor(const game::Game& game);
 std::vector<game::PolicyParameters> CandidatePlans(const game::Game& game);
 
 // How well the country stands at the end of a play-out: 1 for the winner, 0
-// out of the game, else its share of the land and of the armed strength.
+// out of the game, else its share of the land (four fifths: land is what
+// wins) and of the armed strength (one fifth).
 double Standing(const game::Game& game, int row);
 
 // Replaces in a copy of the game what the country `own` cannot see: the other
