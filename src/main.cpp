@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     tournament.jobs = parsed.options.jobs.value_or(0);
     tournament.seed = parsed.options.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     tournament.csv = parsed.options.csv;
+    tournament.levels = parsed.options.opponents;
+    tournament.thinkMs = parsed.options.thinkMs.value_or(tournament.thinkMs);
     return app::RunTournament(tournament, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
   }
   if (const auto problem = ForScreenReader(parsed.options) ? platform::ScreenReaderProblem()

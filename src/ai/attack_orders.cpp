@@ -29,18 +29,19 @@ void SendUnits(game::Game& game, int target, double units) {
   FreeUnits(game, Current(game)) -= sent;
 }
 
-bool GoodWeatherForWar(game::Game& game) {
-  return game.state.WeatherQuality >= 60.0 + RandomUpTo(game, 5);
+bool GoodWeatherForWar(game::Game& game, const game::PolicyParameters& p) {
+  return game.state.WeatherQuality >= p.warWeather + RandomUpTo(game, 5);
 }
 
 // A large army makes any but a defensive country aggressive for its orders; a
 // small one makes an aggressive country careful.
 void ReviewStrategyForWar(game::Game& game, TurnPlan& plan) {
+  const game::PolicyParameters& p = *plan.parameters;
   const double r = RandomUpTo(game, 100);
-  if (450 + r < game.turn.ArmyUnits && plan.strategy != -1) {
+  if (p.bigArmy + r < game.turn.ArmyUnits && plan.strategy != -1) {
     plan.strategy = 1;
     plan.aggressive = 1;
-  } else if (plan.strategy == 1 && game.turn.ArmyUnits < 200) {
+  } else if (plan.strategy == 1 && game.turn.ArmyUnits < p.smallArmy) {
     plan.strategy = -1;
     plan.aggressive = 0;
   }
@@ -50,7 +51,9 @@ void ReviewStrategyForWar(game::Game& game, TurnPlan& plan) {
 void OrderFirstYearAttack(game::Game& game, const TurnPlan& plan) {
   const int target = RandomCountry(game);
   if (target == Current(game)) return;
-  const double share = RandomUpTo(game, 20) + 10.0 + 20 * plan.aggressive;
+  const game::PolicyParameters& p = *plan.parameters;
+  const double share =
+      RandomUpTo(game, 20) + p.firstYearBase + p.firstYearAggressive * plan.aggressive;
   SendUnits(game, target, std::nearbyint(share * FreeUnits(game, Current(game)) / 100));
 }
 
@@ -79,26 +82,27 @@ bool FitToAttack(const game::Game& game, int target) {
 }
 
 void AttackStrongestOrRandom(game::Game& game, const TurnPlan& plan, int enemy) {
+  const game::PolicyParameters& p = *plan.parameters;
   const double s = plan.strategy;
-  if (2 * s + 5 > RandomUpTo(game, 10)) {
+  if (2 * s + p.strongestChanceBase > RandomUpTo(game, 10)) {
     SendUnits(game, enemy,
-              std::floor((static_cast<double>(0.2f) * s + static_cast<double>(0.6f)) *
+              std::floor((p.strongestSharePerStrategy * s + p.strongestShareBase) *
                          FreeUnits(game, Current(game))));
     return;
   }
   const int target = RandomCountry(game);
   if (FitToAttack(game, target) && plan.strategy != -1)
-    SendUnits(game, target,
-              std::nearbyint(static_cast<double>(0.6f) * FreeUnits(game, Current(game))));
+    SendUnits(game, target, std::nearbyint(p.randomShare * FreeUnits(game, Current(game))));
 }
 
 void AttackSecondTarget(game::Game& game, const TurnPlan& plan) {
+  const game::PolicyParameters& p = *plan.parameters;
   const double s = plan.strategy;
-  if (!(s + 3 > RandomUpTo(game, 5))) return;
+  if (!(s + p.secondChanceBase > RandomUpTo(game, 5))) return;
   const int target = RandomCountry(game);
   if (FitToAttack(game, target) && Order(game, target) == 0)
     SendUnits(game, target,
-              std::nearbyint((static_cast<double>(0.2f) * s + static_cast<double>(0.5f)) *
+              std::nearbyint((p.secondSharePerStrategy * s + p.secondShareBase) *
                              FreeUnits(game, Current(game))));
 }
 
@@ -111,7 +115,7 @@ void AllOutAttack(game::Game& game, int enemy) {
 }  // namespace
 
 void GiveAttackOrders(game::Game& game, TurnPlan& plan) {
-  if (!GoodWeatherForWar(game)) return;
+  if (!GoodWeatherForWar(game, *plan.parameters)) return;
   ReviewStrategyForWar(game, plan);
   if (game.state.Year == 1) {
     OrderFirstYearAttack(game, plan);

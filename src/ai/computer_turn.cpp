@@ -38,25 +38,25 @@ void SetAllTaxRates(game::Game& game, double rate) {
   for (int k = 0; k < 4; ++k) CurrentCell(game, game::TaxField(k)) = rate;
 }
 
-void CapHighTaxRates(game::Game& game) {
+void CapHighTaxRates(game::Game& game, const game::PolicyParameters& p) {
   for (int k = 0; k < 4; ++k) {
     double& rate = CurrentCell(game, game::TaxField(k));
-    if (rate > 40) rate = 41;
+    if (rate > p.taxCeiling) rate = p.taxCeiling + 1;
   }
 }
 
-void RaiseTaxesForLoan(game::Game& game) {
+void RaiseTaxesForLoan(game::Game& game, const game::PolicyParameters& p) {
   for (const game::CountryField field : {IncomeTaxRate, SalesTaxRate, ImportDutyRate})
-    CurrentCell(game, field) += RandomUpTo(game, 3) + 1.0;
+    CurrentCell(game, field) += RandomUpTo(game, 3) + p.taxRiseBase;
 }
 
-void LowerTaxesInSurplus(game::Game& game) {
+void LowerTaxesInSurplus(game::Game& game, const game::PolicyParameters& p) {
   for (const game::CountryField field : {CorporateTaxRate, IncomeTaxRate})
-    if (CurrentCell(game, field) > 27) CurrentCell(game, field) -= 3;
-  CurrentCell(game, SalesTaxRate) -= 1;
-  CurrentCell(game, ImportDutyRate) -= 1;
-  if (CurrentCell(game, SalesTaxRate) < 10) {
-    CurrentCell(game, SalesTaxRate) = 10;
+    if (CurrentCell(game, field) > p.taxCutAbove) CurrentCell(game, field) -= p.taxCut;
+  CurrentCell(game, SalesTaxRate) -= p.minorTaxCut;
+  CurrentCell(game, ImportDutyRate) -= p.minorTaxCut;
+  if (CurrentCell(game, SalesTaxRate) < p.salesTaxFloor) {
+    CurrentCell(game, SalesTaxRate) = p.salesTaxFloor;
     if (CurrentCell(game, ImportDutyRate) < 0) CurrentCell(game, ImportDutyRate) = 0;
   }
 }
@@ -79,35 +79,37 @@ void BuyFromWorldMarket(game::Game& game, double amount, double& foodAvailable) 
   SetTreasury(game, Money(game) - amount * game.table(0, FoodOfferPrice));
 }
 
-void OfferQuarterForSale(game::Game& game, double& foodAvailable) {
+void OfferQuarterForSale(game::Game& game, double& foodAvailable, const game::PolicyParameters& p) {
   CurrentCell(game, FoodOfferUnits) =
-      std::floor(foodAvailable / 4 + CurrentCell(game, FoodOfferUnits));
-  foodAvailable = foodAvailable * static_cast<double>(0.75f);
-  CurrentCell(game, FoodOfferPrice) = 275.0 + RandomUpTo(game, 50);
+      std::floor(foodAvailable / p.offerDivisor + CurrentCell(game, FoodOfferUnits));
+  foodAvailable = foodAvailable * p.offerKeep;
+  CurrentCell(game, FoodOfferPrice) = p.offerPriceBase + RandomUpTo(game, 50);
 }
 
 // Army and government services.
 
-double RandomlyAboveMinimum(game::Game& game, double armyMinimum) {
-  return (RandomUpTo(game, 9) / 10.0 + static_cast<double>(0.9f)) * armyMinimum;
+double RandomlyAboveMinimum(game::Game& game, double armyMinimum, const game::PolicyParameters& p) {
+  return (RandomUpTo(game, 9) / 10.0 + p.armyAboveMinimumBase) * armyMinimum;
 }
 
-double ArmySpending(game::Game& game, double armyMinimum, double servicesMinimum) {
+double ArmySpending(game::Game& game, double armyMinimum, double servicesMinimum,
+                    const game::PolicyParameters& p) {
   const double t = Money(game);
   if (t < armyMinimum) return t / 2;
-  if (t * static_cast<double>(0.1f) > armyMinimum) return RandomlyAboveMinimum(game, armyMinimum);
+  if (t * p.armyRichShare > armyMinimum) return RandomlyAboveMinimum(game, armyMinimum, p);
   if (t < servicesMinimum) return armyMinimum / 2;
-  const double x = armyMinimum + static_cast<double>(0.75f) * servicesMinimum;
-  if (t < x) return static_cast<double>(0.6f) * armyMinimum;
-  if (t < 2 * x) return RandomlyAboveMinimum(game, armyMinimum);
-  return t * static_cast<double>(0.2f);
+  const double x = armyMinimum + p.armyServicesShare * servicesMinimum;
+  if (t < x) return p.armyLowShare * armyMinimum;
+  if (t < 2 * x) return RandomlyAboveMinimum(game, armyMinimum, p);
+  return t * p.armyHighShare;
 }
 
-double ServicesSpending(const game::Game& game, double servicesMinimum) {
+double ServicesSpending(const game::Game& game, double servicesMinimum,
+                        const game::PolicyParameters& p) {
   const double t = Money(game);
-  if (t * static_cast<double>(0.7f) < servicesMinimum) return t * static_cast<double>(0.7f);
-  if (t * static_cast<double>(0.5f) < servicesMinimum) return t * static_cast<double>(0.58f);
-  return static_cast<double>(1.1f) * servicesMinimum;
+  if (t * p.servicesLowShare < servicesMinimum) return t * p.servicesLowShare;
+  if (t * p.servicesMidShare < servicesMinimum) return t * p.servicesMidSpend;
+  return p.servicesTarget * servicesMinimum;
 }
 
 // Equipment fund, research and defence.
@@ -115,8 +117,9 @@ double ServicesSpending(const game::Game& game, double servicesMinimum) {
 // A country with a negative treasury sets nothing aside and the fund gives back
 // what it holds: a negative fund would disband units to pay for itself.
 void SetEquipmentFund(game::Game& game, const TurnPlan& plan) {
+  const game::PolicyParameters& p = *plan.parameters;
   const double target =
-      NotBelowZero((plan.strategy / 6.0 + static_cast<double>(0.6f)) * Money(game));
+      NotBelowZero((plan.strategy / p.fundPerStrategyDivisor + p.fundBase) * Money(game));
   const double d = target - CurrentCell(game, EquipmentFund);
   CurrentCell(game, EquipmentFund) += d;
   SetTreasury(game, Money(game) - d);
@@ -133,19 +136,20 @@ struct ArmyBudget {
 
 // Defensive strategies buy only defence, aggressive ones mostly research.
 ArmyBudget ResearchAndDefenseBudget(const game::Game& game, const TurnPlan& plan) {
+  const game::PolicyParameters& p = *plan.parameters;
   const double t = Money(game);
   ArmyBudget budget;
   if (plan.strategy < 0) {
-    budget.defense = NotBelowZero(t / 4);
-    budget.treasury = t * static_cast<double>(0.8f);
+    budget.defense = NotBelowZero(t / p.defensiveDefenseDivisor);
+    budget.treasury = t * p.defensiveKeep;
   } else if (plan.strategy == 0) {
-    budget.defense = NotBelowZero(t / 5);
-    budget.research = budget.defense / 2;
-    budget.treasury = t * static_cast<double>(0.7f);
+    budget.defense = NotBelowZero(t / p.regularDefenseDivisor);
+    budget.research = budget.defense / p.regularResearchDivisor;
+    budget.treasury = t * p.regularKeep;
   } else {
-    budget.defense = NotBelowZero(t * static_cast<double>(0.1f));
-    budget.research = budget.defense * 2;
-    budget.treasury = t * static_cast<double>(0.7f);
+    budget.defense = NotBelowZero(t * p.aggressiveDefenseShare);
+    budget.research = budget.defense * p.aggressiveResearchFactor;
+    budget.treasury = t * p.aggressiveKeep;
   }
   budget.fund = CurrentCell(game, EquipmentFund) / 2;
   budget.research += budget.fund;
@@ -164,36 +168,37 @@ int TurnStrategyOf(const game::Game& game) {
   return static_cast<int>(std::nearbyint(CurrentCell(game, Strategy)));
 }
 
-void SettleLoanAndTaxes(game::Game& game) {
+void SettleLoanAndTaxes(game::Game& game, const game::PolicyParameters& p) {
   const double creditLimit = market::CreditLimit(CurrentCell(game, CreditRating));
   double debt = std::min(
       CurrentCell(game, Loan) + CurrentCell(game, Loan) * CurrentCell(game, LoanInterestRate) / 100,
       game::kLargestLoan);
-  const double surplus = Money(game) - 1000 * People(game);
-  const bool largeSurplus = surplus > 250 * People(game);
+  const double surplus = Money(game) - p.reservePerHead * People(game);
+  const bool largeSurplus = surplus > p.largeSurplusPerHead * People(game);
   if (surplus < 0) {
     if (debt >= creditLimit) {
-      SetAllTaxRates(game, 41);
+      SetAllTaxRates(game, p.taxCeiling + 1);
     } else {
       // No more is borrowed than the single-precision treasury can hold.
       const double lent = std::min(std::fabs(surplus), console::kLargestSingle - Money(game));
       debt += lent;
       SetTreasury(game, Money(game) + lent);
-      RaiseTaxesForLoan(game);
+      RaiseTaxesForLoan(game, p);
     }
   } else if (largeSurplus && debt > 0) {
     debt -= surplus;
     SetTreasury(game, Money(game) - surplus);
   }
-  if (largeSurplus) LowerTaxesInSurplus(game);
+  if (largeSurplus) LowerTaxesInSurplus(game, p);
   if (Money(game) + creditLimit < debt)
     CurrentCell(game, Eliminated) = game::kSurrendering;
   else
-    CapHighTaxRates(game);
+    CapHighTaxRates(game, p);
   UpdateLoan(game, debt, creditLimit);
 }
 
 void ManageFood(game::Game& game, TurnPlan& plan) {
+  const game::PolicyParameters& p = *plan.parameters;
   plan.aggressive = plan.strategy == 1 ? 1 : 0;
   const double harvest = economy::ComputeHarvest(
       CurrentCell(game, Land), CurrentCell(game, AgricultureIndustry), game.state.WeatherQuality);
@@ -205,15 +210,15 @@ void ManageFood(game::Game& game, TurnPlan& plan) {
   }
   const double worldPrice = game.table(0, FoodOfferPrice);
   const double r = RandomUpTo(game, 10);
-  if (foodAvailable < foodNeed && worldPrice < 150 + r)
-    BuyFromWorldMarket(game, foodNeed - foodAvailable + 50000, foodAvailable);
-  else if (foodAvailable > 3 * foodNeed && plan.aggressive == 0)
-    OfferQuarterForSale(game, foodAvailable);
-  if (plan.aggressive == 1 && worldPrice < 110 && Money(game) > 1000 * People(game))
+  if (foodAvailable < foodNeed && worldPrice < p.worldBuyPrice + r)
+    BuyFromWorldMarket(game, foodNeed - foodAvailable + p.buyBuffer, foodAvailable);
+  else if (foodAvailable > p.offerAbove * foodNeed && plan.aggressive == 0)
+    OfferQuarterForSale(game, foodAvailable, p);
+  if (plan.aggressive == 1 && worldPrice < p.cheapBuyPrice &&
+      Money(game) > p.reservePerHead * People(game))
     BuyFromWorldMarket(game, People(game), foodAvailable);
-  const double distributed = plan.aggressive == 0
-                                 ? std::min(foodAvailable, static_cast<double>(1.5f) * foodNeed)
-                                 : foodAvailable;
+  const double distributed =
+      plan.aggressive == 0 ? std::min(foodAvailable, p.distributeShare * foodNeed) : foodAvailable;
   CurrentCell(game, FoodReserve) = std::floor(foodAvailable - distributed);
   game.turn.FoodRatio = distributed;
 }
@@ -222,11 +227,12 @@ void SpendOnArmyAndServices(game::Game& game, const TurnPlan& plan) {
   const double servicesMinimum = economy::ComputeServicesMinimum(game.turn);
   const military::ArmyMinimums minimums = military::ComputeArmyMinimums(game.turn);
   const double armyMinimum = minimums.pay + minimums.operations;
-  double army = ArmySpending(game, armyMinimum, servicesMinimum);
-  if (plan.strategy == -1) army *= static_cast<double>(0.94f);
+  const game::PolicyParameters& p = *plan.parameters;
+  double army = ArmySpending(game, armyMinimum, servicesMinimum, p);
+  if (plan.strategy == -1) army *= p.defensiveArmyCut;
   military::ApplyArmySpending(game.turn, NotBelowZero(army), armyMinimum);
-  economy::ApplyServicesSpending(game.turn, NotBelowZero(ServicesSpending(game, servicesMinimum)),
-                                 servicesMinimum);
+  economy::ApplyServicesSpending(
+      game.turn, NotBelowZero(ServicesSpending(game, servicesMinimum, p)), servicesMinimum);
 }
 
 void EquipDraftAndResearch(game::Game& game, const TurnPlan& plan) {
@@ -239,27 +245,21 @@ void EquipDraftAndResearch(game::Game& game, const TurnPlan& plan) {
   military::ApplyResearchAndDefense(game, budget.research, budget.defense);
 }
 
-void SubsidiseIndustries(game::Game& game) {
-  const double other = (50.0 + RandomUpTo(game, 6)) * Money(game) / 100;
+void SubsidiseIndustries(game::Game& game, const game::PolicyParameters& p) {
+  const double other = (p.otherIndustryBase + RandomUpTo(game, 6)) * Money(game) / 100;
   economy::ApplyIndustrySubsidy(game, 3, NotBelowZero(other));
-  economy::ApplyIndustrySubsidy(game, 1, NotBelowZero(Money(game) * static_cast<double>(0.45f)));
+  economy::ApplyIndustrySubsidy(game, 1, NotBelowZero(Money(game) * p.defenseIndustryShare));
   economy::ApplyIndustrySubsidy(game, 2, NotBelowZero(Money(game)));
   economy::AdjustIndustryConditions(game);
 }
 
-void PlayComputerTurn(game::Game& game) {
-  ShowWaitMessage(game);
-  TurnPlan plan;
-  plan.strategy = TurnStrategyOf(game);
-  SettleLoanAndTaxes(game);
+void DecideTurn(game::Game& game, TurnPlan& plan) {
+  SettleLoanAndTaxes(game, *plan.parameters);
   ManageFood(game, plan);
   SpendOnArmyAndServices(game, plan);
   EquipDraftAndResearch(game, plan);
-  SubsidiseIndustries(game);
+  SubsidiseIndustries(game, *plan.parameters);
   GiveAttackOrders(game, plan);
-  game.continuity.LastTurnStrategy = plan.strategy;
-  console::MoveCursor(game.con, 13, 5);
-  console::WaitForEnter(game.con);
 }
 
 }  // namespace ai

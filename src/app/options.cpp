@@ -27,7 +27,9 @@ enum OptionCode : int {
   kJobs,
   kCsv,
   kEndChart,
-  kScreenReader
+  kScreenReader,
+  kOpponents,
+  kThink
 };
 
 constexpr option kLongOptions[] = {
@@ -46,6 +48,8 @@ constexpr option kLongOptions[] = {
     {"csv", required_argument, nullptr, kCsv},
     {"end-chart", no_argument, nullptr, kEndChart},
     {"screen-reader", no_argument, nullptr, kScreenReader},
+    {"opponents", required_argument, nullptr, kOpponents},
+    {"think", required_argument, nullptr, kThink},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -213,6 +217,33 @@ std::string CheckStrategies(const std::string& text, Options& options) {
 
 // The tournament's own options need --tournament, and a list of strategies
 // names one for every country or one for all.
+std::string CheckOpponents(const std::string& text, Options& options) {
+  const std::string why = game::ParseLevels(text, options.opponents);
+  if (!why.empty()) return "bad value for --opponents: " + Quoted(text) + " (" + why + ")";
+  return {};
+}
+
+std::string CheckThink(const std::string& text, Options& options) {
+  const auto n = WholeNumber(text, 0, game::kMaxThinkMs);
+  if (!n)
+    return "bad value for --think: " + Quoted(text) + " (0 to " +
+           std::to_string(game::kMaxThinkMs) + " milliseconds)";
+  options.thinkMs = static_cast<int>(*n);
+  return {};
+}
+
+// A recording holds the levels its game was played at.
+std::string CheckOpponentOptions(const Options& options) {
+  if (options.replay && (!options.opponents.empty() || options.thinkMs))
+    return "--opponents and --think do not go with --replay: the recording holds them";
+  const size_t n = options.opponents.size();
+  if (options.tournamentGames && n > 1 &&
+      (!options.countries || static_cast<size_t>(*options.countries) != n))
+    return "--opponents names " + std::to_string(n) +
+           " countries: give one level for all, or --countries " + std::to_string(n);
+  return {};
+}
+
 std::string CheckTournamentOptions(const Options& options) {
   const bool own = options.countries || !options.strategies.empty() || options.jobs || options.csv;
   if (own && !options.tournamentGames)
@@ -297,6 +328,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case kScreenReader:
         parsed.options.screenReader = true;
         break;
+      case kOpponents:
+        parsed.error = CheckOpponents(value, parsed.options);
+        break;
+      case kThink:
+        parsed.error = CheckThink(value, parsed.options);
+        break;
       default:
         parsed.error = Refusal(argv[optind - 1], optopt, code == ':');
         break;
@@ -308,6 +345,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   } else {
     parsed.error = CheckTournamentOptions(parsed.options);
     if (parsed.error.empty()) parsed.error = CheckReplayOptions(parsed.options, charsetGiven);
+    if (parsed.error.empty()) parsed.error = CheckOpponentOptions(parsed.options);
   }
   return parsed;
 }
@@ -317,7 +355,7 @@ std::string UsageText() {
 
 Usage: imperial-helm [OPTION]...
        imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
-                     [--jobs=J] [--seed=S] [--csv=FILE]
+                     [--jobs=J] [--seed=S] [--csv=FILE] [--opponents=LEVELS]
        imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
        imperial-helm --join=URL [--links=FILE]
 
@@ -370,6 +408,15 @@ Options:
   --join=URL      play an online game in the terminal: the server's address
                   starts a new game (you are its host; --links FILE gets the
                   seat links), a seat link takes that seat
+  --opponents=LEVELS  how the computer countries play: classic (the game's
+                  own rules, the default), tuned (the same rules with tuned
+                  constants) or planner (tries plans out over many futures);
+                  one level for all, or one per computer country in set-up
+                  order (tuned,classic,planner); in a tournament, one per
+                  country, moved one seat on in every game
+  --think=MS      the planner's budget per turn in milliseconds of one core
+                  (default 1000; a fixed amount of play-outs, so a seed still
+                  gives one game)
   -h, --help      show this text and exit
   -V, --version   show the version and exit
 A value can also follow its option as the next argument: --seed 7. A long

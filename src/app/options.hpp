@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/opponents.hpp"
+
 namespace app {
 
 // How the screen's box and block characters reach the terminal.
@@ -25,6 +27,9 @@ struct Options {
   std::optional<double> speed;         // --speed X, with --replay
   std::optional<std::string> history;  // --history FILE.csv
   bool endChart = false;               // --end-chart: the land chart once a game is won or lost
+  // --opponents LEVEL or LEVEL,LEVEL,...: empty for the classic computers.
+  std::vector<game::OpponentLevel> opponents;
+  std::optional<int> thinkMs;  // --think MS, the planner's budget per turn
   // --tournament GAMES and the options that only it takes.
   std::optional<long long> tournamentGames;
   std::optional<int> countries;    // --countries N

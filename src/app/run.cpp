@@ -1,5 +1,7 @@
 #include "app/run.hpp"
 
+#include <charconv>
+
 #include "app/check_points.hpp"
 #include "app/notice_platform.hpp"
 #include "app/session.hpp"
@@ -16,6 +18,38 @@ constexpr const char* kSaveOption = "save";
 // The land chart after the end takes keys, so a recording says whether its
 // game showed it.
 constexpr const char* kEndChartOption = "end-chart";
+constexpr const char* kOpponentsOption = "opponents";
+constexpr const char* kThinkOption = "think";
+
+// How the computer countries play: from the options, or from the recording
+// being replayed, which holds them when they are not classic.
+struct OpponentChoice {
+  std::vector<game::OpponentLevel> levels;
+  int thinkMs = game::Opponents{}.thinkMs;
+  bool Classic() const { return LevelsLabel(levels).empty(); }
+};
+
+OpponentChoice ChooseOpponents(const Options& options, const platform::RecordingHeader* replayed) {
+  OpponentChoice choice;
+  if (replayed == nullptr) {
+    choice.levels = options.opponents;
+    choice.thinkMs = options.thinkMs.value_or(choice.thinkMs);
+    return choice;
+  }
+  for (const auto& [name, value] : replayed->options) {
+    // The reader of the recording checked nothing of these: a bad one is classic.
+    if (name == kOpponentsOption && !game::ParseLevels(value, choice.levels).empty())
+      choice.levels.clear();
+    if (name == kThinkOption) {
+      int ms = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+      if (ec == std::errc() && end == value.data() + value.size() && ms >= 0 &&
+          ms <= game::kMaxThinkMs)
+        choice.thinkMs = ms;
+    }
+  }
+  return choice;
+}
 
 std::string WhereIn(const game::Game& game) {
   return game.state.Year == 0 ? "at the start of the game"
@@ -24,8 +58,8 @@ std::string WhereIn(const game::Game& game) {
 
 // One game from the title screen to its end; nothing when the program restarts.
 std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed,
-                            const std::string& savedGameFile, CheckLines& checks,
-                            history::HistoryKeeper& history,
+                            const std::string& savedGameFile, const OpponentChoice& opponents,
+                            CheckLines& checks, history::HistoryKeeper& history,
                             const std::vector<game::YearObserver*>& more) {
   game::Game game(platform);
   // However the game ends, its last frame is shown while the game still holds it.
@@ -34,6 +68,9 @@ std::optional<int> PlayGame(platform::Platform& platform, history::GameSeed seed
     ~FlushAtTheEnd() { platform.Flush(); }
   } flush{platform};
   game.random.Seed(seed.seed);
+  game.opponents.requested = opponents.levels;
+  game.opponents.thinkMs = opponents.thinkMs;
+  game.opponents.seed = seed.seed;
   game.savedGameFile = savedGameFile;
   game.con.interruptHandler = game::RebootTrapMessage;
   game.observers = {&checks, &history};
@@ -129,6 +166,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     for (const auto& [name, value] : replay->header().options)
       if (name == kEndChartOption) endChart = true;
   }
+  const OpponentChoice opponents = ChooseOpponents(options, replay ? &replay->header() : nullptr);
   Notices notices;
   std::optional<platform::RecordingPlatform> recorder;
   if (session.record || session.recordLines) {
@@ -143,6 +181,10 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
     header.options.clear();
     if (!savedGameFile.empty()) header.options.emplace_back(kSaveOption, savedGameFile);
     if (endChart) header.options.emplace_back(kEndChartOption, "on");
+    if (!opponents.Classic()) {
+      header.options.emplace_back(kOpponentsOption, game::LevelsText(opponents.levels));
+      header.options.emplace_back(kThinkOption, std::to_string(opponents.thinkMs));
+    }
     header.window = backend.Window();
     // A game replayed and recorded again keeps the recorded pace.
     platform::Clock clock = session.clock;
@@ -169,8 +211,9 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
   try {
     for (bool first = true;; first = false) {
       const uint32_t seed = first || seedGiven ? firstSeed : top->SecondsSinceMidnight();
-      if (const std::optional<int> ended = PlayGame(*top, {seed, !seedGiven}, savedGameFile, checks,
-                                                    history, session.observers)) {
+      if (const std::optional<int> ended =
+              PlayGame(*top, {seed, !seedGiven}, savedGameFile, opponents, checks, history,
+                       session.observers)) {
         status = *ended;
         break;
       }

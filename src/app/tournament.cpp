@@ -75,8 +75,16 @@ TournamentGame DrawTournamentGame(const TournamentOptions& options, long long in
   t.index = index;
   t.seed = static_cast<uint32_t>(Mix(state) >> 32);
   t.countries = options.countries ? *options.countries : 2 + draw(kTournamentMaxCountries - 1);
+  t.thinkMs = options.thinkMs;
+  t.tuned = options.tuned;
+  const size_t levels = options.levels.size();
   for (int row = 1; row <= t.countries; ++row) {
     const auto r = static_cast<size_t>(row);
+    if (levels == 1) {
+      t.level[r] = options.levels[0];
+    } else if (levels > 1) {
+      t.level[r] = options.levels[(r - 1 + static_cast<size_t>(index)) % levels];
+    }
     if (options.strategies.size() == 1) {
       t.strategy[r] = options.strategies[0];
     } else if (!options.strategies.empty()) {
@@ -102,6 +110,11 @@ bool PlayTournamentGame(TournamentGame& t, int maxYears, const std::atomic<bool>
   };
   game::Game g(platform);
   g.random.Seed(t.seed);
+  g.opponents.requested.assign(t.level.begin() + 1, t.level.begin() + 1 + t.countries);
+  g.opponents.thinkMs = t.thinkMs;
+  g.opponents.seed = t.seed;
+  g.opponents.tuned = t.tuned;
+  g.opponents.plannerSeconds = &t.plannerSeconds;
   Departures departures;
   g.observers.push_back(&departures);
   try {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "model/opponents.hpp"
+
 namespace app {
 
 inline constexpr int kTournamentMaxCountries = 9;
@@ -28,6 +30,11 @@ struct TournamentOptions {
   uint32_t seed = 1;
   std::optional<std::string> csv;  // one row per game
   int maxYears = 200;              // a game still running then has no winner
+  // Levels of the countries: one for all, or one per country, moved one seat
+  // on in every game so that each level plays from every place. Empty: classic.
+  std::vector<game::OpponentLevel> levels;
+  int thinkMs = game::Opponents{}.thinkMs;
+  const game::PolicyParameters* tuned = nullptr;  // in place of the tuned table
 };
 
 // What one game of a tournament came to.
@@ -36,7 +43,11 @@ struct TournamentGame {
   uint32_t seed = 0;  // the game's own random seed
   int countries = 0;
   std::array<int, kTournamentMaxCountries + 1> strategy{};  // 1 to 3 for rows 1 to N
-  int winner = 0;                                           // the winning country, 0 when none
+  std::array<game::OpponentLevel, kTournamentMaxCountries + 1> level{};
+  int thinkMs = 0;
+  const game::PolicyParameters* tuned = nullptr;
+  std::vector<float> plannerSeconds;  // how long each planner turn thought
+  int winner = 0;                     // the winning country, 0 when none
   int years = 0;
   bool finished = false;  // ended with a winner or with every country gone
   int destroyed = 0;
@@ -54,7 +65,11 @@ struct Tally {
 struct TournamentTotals {
   void Add(const TournamentGame& game);
   long long games = 0;
-  std::array<Tally, 4> byStrategy{};                         // 1 to 3
+  std::array<Tally, 4> byStrategy{};  // 1 to 3
+  std::array<Tally, 3> byLevel{};     // by OpponentLevel
+  // How long each planner turn thought: one value a planner turn, so this
+  // alone grows with the games, and only with planners in the field.
+  std::vector<float> plannerSeconds;
   std::array<Tally, kTournamentMaxCountries + 1> byPlace{};  // 1 to 9
   std::array<Tally, kTournamentMaxCountries + 1> byCount{};  // 2 to 9
   long long years = 0;

@@ -43,6 +43,23 @@ void AppendTable(std::string& out, const std::string& title, const std::string& 
     if (tally.entries > 0) AppendRow(out, label, tally);
 }
 
+// The planner's thinking as measured: it keeps to a number of play-outs, and
+// this is what they took on this machine.
+std::string PlannerTimes(std::vector<float> seconds, int thinkMs) {
+  std::sort(seconds.begin(), seconds.end());
+  const auto at = [&seconds](double q) {
+    return seconds[std::min(seconds.size() - 1,
+                            static_cast<size_t>(q * static_cast<double>(seconds.size())))];
+  };
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "Planner turns: %zu at --think=%d, seconds of one core per turn: median %.3f, "
+                "99th percentile %.3f, longest %.3f\n",
+                seconds.size(), thinkMs, static_cast<double>(at(0.5)),
+                static_cast<double>(at(0.99)), static_cast<double>(seconds.back()));
+  return line;
+}
+
 }  // namespace
 
 void TournamentTotals::Add(const TournamentGame& t) {
@@ -50,12 +67,14 @@ void TournamentTotals::Add(const TournamentGame& t) {
   for (int row = 1; row <= t.countries; ++row) {
     const auto r = static_cast<size_t>(row);
     const long long won = t.winner == row ? 1 : 0;
-    for (Tally* tally : {&byStrategy[static_cast<size_t>(std::clamp(t.strategy[r], 1, 3))],
-                         &byPlace[r], &byCount[static_cast<size_t>(t.countries)]}) {
+    for (Tally* tally :
+         {&byStrategy[static_cast<size_t>(std::clamp(t.strategy[r], 1, 3))], &byPlace[r],
+          &byCount[static_cast<size_t>(t.countries)], &byLevel[static_cast<size_t>(t.level[r])]}) {
       ++tally->entries;
       tally->wins += won;
     }
   }
+  plannerSeconds.insert(plannerSeconds.end(), t.plannerSeconds.begin(), t.plannerSeconds.end());
   years += t.years;
   if (!t.finished) ++unfinished;
   if (t.finished && t.winner == 0) ++withoutWinner;
@@ -90,6 +109,12 @@ std::string TournamentTable(const TournamentOptions& options, const TournamentTo
     rows.emplace_back(kStrategyNames[s], totals.byStrategy[static_cast<size_t>(s)]);
   AppendTable(out, "Wins by starting strategy", "strategy", rows);
   rows.clear();
+  if (!options.levels.empty()) {
+    for (size_t k = 0; k < totals.byLevel.size(); ++k)
+      rows.emplace_back(game::LevelName(static_cast<game::OpponentLevel>(k)), totals.byLevel[k]);
+    AppendTable(out, "Wins by level", "level", rows);
+    rows.clear();
+  }
   for (int p = 1; p <= kTournamentMaxCountries; ++p)
     rows.emplace_back("country " + std::to_string(p), totals.byPlace[static_cast<size_t>(p)]);
   AppendTable(out, "Wins by place in the set-up (country number)", "place", rows);
@@ -111,6 +136,7 @@ std::string TournamentTable(const TournamentOptions& options, const TournamentTo
                 totals.destroyed, totals.surrendered, totals.withoutWinner, options.maxYears,
                 totals.unfinished);
   out += line;
+  if (!totals.plannerSeconds.empty()) out += PlannerTimes(totals.plannerSeconds, options.thinkMs);
   return out;
 }
 

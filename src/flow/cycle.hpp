@@ -20,6 +20,11 @@ void OpenYear(Game& game);
 // The year's world food price, from the countries' offers, the weather and its draws.
 int16_t ComputeWorldFoodPrice(Game& game);
 void PlayTurns(Game& game);
+// The rest of a game from the middle of the current country's turn, its
+// decisions made: the end of the turn, the rest of the year and up to
+// `years` more, or less when the game ends first. The planner's play-outs
+// run it on a headless copy of the game.
+void PlayOutFromTurn(Game& game, int years);
 void CloseYear(Game& game);
 void ShuffleTurnOrder(Game& game);
 

@@ -25,8 +25,19 @@ void WaitForEnterKey(Console& con) {
   }
 }
 
-void ShowTitleScreen(Console& con) {
+// Computer countries that do not play the classic game say so once, on the
+// bottom row, which the game never clears.
+void ShowOpponentLevels(Console& con, const Opponents& opponents) {
+  const std::string label = LevelsLabel(opponents.requested);
+  if (label.empty()) return;
+  console::MoveCursor(con, 25, 80 - static_cast<int>(label.size()));
+  console::PrintHighlighted(con, label, console::kYellow);
+  console::SetNormalColors(con);
+}
+
+void ShowTitleScreen(Console& con, const Opponents& opponents) {
   console::TitleBarFramed(con, std::string(29, ' ') + "IMPERIAL HELM PLUS");
+  ShowOpponentLevels(con, opponents);
   PrintCentred(con, 9, "Quill Harbour Software International", console::kLightCyan);
   PrintCentred(con, 10, "Proudly Presents", console::kLightMagenta);
   console::MoveCursor(con, 11, 22);
@@ -202,19 +213,32 @@ void NewGameDialogue(Game& game) {
   FillNewGame(game);
 }
 
+// The computer countries, known once the game is set up or restored, take
+// their levels; the planner plays its futures out on the year cycle.
+// A restored game plays on at the levels its file holds, unless others were asked for.
+void SeatOpponents(Game& game, bool restored) {
+  Opponents& o = game.opponents;
+  if (!(restored && o.requested.empty() && ReadLevels(game.continuity.Reserved, o)))
+    AssignLevels(o, o.requested, HumanCountOf(game) + 1, CountryCountOf(game));
+  WriteLevels(o, game.continuity.Reserved);
+  o.playOut = PlayOutFromTurn;
+}
+
 }  // namespace
 
 void RunStartup(Game& game) {
   Console& con = game.con;
   console::SetNormalColors(con);
   console::ClearScreen(con);
-  ShowTitleScreen(con);
+  ShowTitleScreen(con, game.opponents);
   DrawDialogueFrame(con);
-  if (WantsSavedGame(con)) {
+  const bool restored = WantsSavedGame(con);
+  if (restored) {
     RestoreSavedGame(game);
-    return;
+  } else {
+    NewGameDialogue(game);
   }
-  NewGameDialogue(game);
+  SeatOpponents(game, restored);
 }
 
 void RebootTrapMessage(Console& con) {

@@ -89,6 +89,25 @@ void TellObservers(const Game& game) {
   for (YearObserver* observer : game.observers) observer->YearClosed(game, events);
 }
 
+void PlayTurnsFrom(Game& game, int first) {
+  GameState& s = game.state;
+  for (int pos = first; pos <= CountryCountOf(game); ++pos) {
+    s.TurnPosition = static_cast<int16_t>(pos);
+    s.CurrentCountry = static_cast<int16_t>(game.TurnOrder[static_cast<size_t>(pos)]);
+    if (IsOut(game, s.CurrentCountry)) continue;
+    for (YearObserver* observer : game.observers) observer->TurnOpened(game);
+    if (economy::AnnualReport(game)) {
+      if (IsComputer(game, s.CurrentCountry)) {
+        ai::PlayComputerTurn(game);
+      } else {
+        PlayHumanTurn(game);
+      }
+      EndCountryTurn(game);
+    }
+    for (YearObserver* observer : game.observers) observer->TurnClosed(game);
+  }
+}
+
 void CheckForWinner(Game& game) {
   if (military::CountActiveCountries(game) != 1) return;
   console::ClearScreen(game.con);
@@ -150,21 +169,17 @@ int16_t ComputeWorldFoodPrice(Game& game) {
 }
 
 void PlayTurns(Game& game) {
-  GameState& s = game.state;
-  for (int pos = 1; pos <= CountryCountOf(game); ++pos) {
-    s.TurnPosition = static_cast<int16_t>(pos);
-    s.CurrentCountry = static_cast<int16_t>(game.TurnOrder[static_cast<size_t>(pos)]);
-    if (IsOut(game, s.CurrentCountry)) continue;
-    for (YearObserver* observer : game.observers) observer->TurnOpened(game);
-    if (economy::AnnualReport(game)) {
-      if (IsComputer(game, s.CurrentCountry)) {
-        ai::PlayComputerTurn(game);
-      } else {
-        PlayHumanTurn(game);
-      }
-      EndCountryTurn(game);
-    }
-    for (YearObserver* observer : game.observers) observer->TurnClosed(game);
+  PlayTurnsFrom(game, 1);
+}
+
+void PlayOutFromTurn(Game& game, int years) {
+  try {
+    EndCountryTurn(game);
+    PlayTurnsFrom(game, game.state.TurnPosition + 1);
+    CloseYear(game);
+    for (int k = 0; k < years; ++k) PlayYear(game);
+  } catch (const ProgramEnd&) {
+  } catch (const platform::InputClosed&) {
   }
 }
 

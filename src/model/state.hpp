@@ -16,6 +16,7 @@
 
 #include "console/console.hpp"
 #include "console/single.hpp"
+#include "model/opponents.hpp"
 #include "model/year_observer.hpp"
 
 namespace game {
@@ -173,9 +174,12 @@ struct Game {
   std::array<bool, kRows> inGameAtYearStart{};
   std::array<bool, kRows> surrenderingAtYearEnd{};
   std::string savedGameFile;  // chosen with --save; empty for the usual IHGAME.DAT
+  // The level each computer country plays at; all classic unless chosen.
+  Opponents opponents;
 };
 
 static_assert(kObservedRows == kRows);
+static_assert(kOpponentRows == kRows);
 
 // Notes who is in the game as a year opens, and who is surrendering as it
 // closes (before the elimination pass).

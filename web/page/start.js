@@ -5,14 +5,14 @@
   // ---------------------------------------------------------------------------
   // Starting the game. The address's own options become the program's
   // options: ?seed=7 is --seed=7; the program says in the bar which value it
-  // left out. A replay takes its seed from the recording, and the speed is
-  // only for a replay. Every other parameter (utm_source, fbclid and the like,
+  // left out. A replay takes its seed and its opponents from the recording,
+  // and the speed is only for a replay. Every other parameter (utm_source, fbclid and the like,
   // added where links are shared) is not the page's, and is ignored.
 
   function optionsFromAddress(replay) {
     const args = [];
     const address = new URLSearchParams(location.search);
-    for (const name of replay ? ['speed'] : ['seed']) {
+    for (const name of replay ? ['speed'] : ['seed', 'opponents', 'think']) {
       if (address.has(name)) args.push('--' + name + '=' + address.get(name));
     }
     if (replay) args.push('--replay', replay.path);
