@@ -7,11 +7,17 @@
 
 #include "console/short_bytes.hpp"
 
+// On x86-64 sixteen characters go into their cells with three byte shuffles
+// (SSSE3, which nearly every x86-64 processor has; the program asks the
+// processor once and otherwise stays with the word stores below).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define IH_SHUFFLED_CELLS 1
+#endif
+
 namespace console {
 
 namespace {
-
-constexpr int kScrollBottom = 24;
 
 static_assert(sizeof(platform::Cell) == 3, "a cell is three bytes: character, colours");
 
@@ -61,10 +67,61 @@ void FillCells(unsigned char* at, std::size_t count, platform::Cell cell) {
   detail::CopyBytes(at + 3 * i, eight, 3 * (count - i));
 }
 
+#ifdef IH_SHUFFLED_CELLS
+bool ProcessorShuffles() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+// Read before main; a screen written to before then takes the word stores.
+const bool kProcessorShuffles = ProcessorShuffles();
+
+// count (16 or more) characters into cells, 16 at a time: each 16 become 48
+// bytes, the characters shuffled to every third byte and the colours laid in
+// between. The last 16 may overlap those before, writing the same cells again.
+__attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8_t* text,
+                                                  std::size_t count, uint8_t fg, uint8_t bg) {
+  constexpr char z = -1;  // a shuffle index that gives a zero byte
+  const __m128i chars0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
+  const __m128i chars1 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
+  const __m128i chars2 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
+  // Byte 0 a zero, 1 the foreground, 2 the background, spread over each third.
+  const __m128i colours = _mm_cvtsi32_si128(static_cast<int>(std::uint32_t{fg} << 8 |
+                                                              std::uint32_t{bg} << 16));
+  const __m128i colours0 =
+      _mm_shuffle_epi8(colours, _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0));
+  const __m128i colours1 =
+      _mm_shuffle_epi8(colours, _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1));
+  const __m128i colours2 =
+      _mm_shuffle_epi8(colours, _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2));
+  const __m128i* from = reinterpret_cast<const __m128i*>(text);
+  auto* out = reinterpret_cast<__m128i*>(at);
+  std::size_t i = 0;
+  for (;;) {
+    const __m128i t = _mm_loadu_si128(from);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(t, chars0), colours0));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(t, chars1), colours1));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(t, chars2), colours2));
+    i += 16;
+    if (i == count) return;
+    // The next 16, or the last 16 when fewer are left.
+    const std::size_t next = i + 16 <= count ? i : count - 16;
+    from = reinterpret_cast<const __m128i*>(text + next);
+    out = reinterpret_cast<__m128i*>(at + 3 * next);
+    i = next;
+  }
+}
+#endif
+
 // Characters into cells in the given colours. On a little-endian machine each
 // cell is one 4-byte store whose last byte lands on the next cell's
 // character, which the next store then writes.
 void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t fg, uint8_t bg) {
+#ifdef IH_SHUFFLED_CELLS
+  if (count >= 16 && kProcessorShuffles) {
+    ShuffleText(at, text, count, fg, bg);
+    return;
+  }
+#endif
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint32_t colours = std::uint32_t{fg} << 8 | std::uint32_t{bg} << 16;
@@ -97,11 +154,6 @@ Screen::Screen() {
   blankBg_ = bg_;
 }
 
-void Screen::SetColor(int foreground, int background) {
-  fg_ = static_cast<uint8_t>(foreground & 31);
-  bg_ = static_cast<uint8_t>(background & 7);
-}
-
 // Only the rows written since they were last blanked in these colours are
 // blanked again: one row is filled, the others are copies of it.
 void Screen::Clear() {
@@ -119,22 +171,6 @@ void Screen::Clear() {
   blankFg_ = fg_;
   blankBg_ = bg_;
   MoveCursor(1, 1);
-}
-
-void Screen::MoveCursor(int row, int column) {
-  if (!drawing_) return;
-  row_ = row < 1 ? 1 : (row > platform::kRows ? platform::kRows : row);
-  column_ = column < 1 ? 1 : (column > platform::kColumns ? platform::kColumns : column);
-  pastEnd_ = false;
-}
-
-int Screen::CursorRow() const {
-  if (!pastEnd_) return row_;
-  return row_ >= kScrollBottom ? kScrollBottom : row_ + 1;
-}
-
-int Screen::CursorColumn() const {
-  return pastEnd_ ? 1 : column_;
 }
 
 void Screen::ScrollUp() {
