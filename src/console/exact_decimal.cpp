@@ -67,8 +67,9 @@ bool RoundAtPlace(double value, int place, Wide& result) {
     // Below 2^52 the whole part and the fraction of a double are both exact.
     const double magnitude = std::fabs(value);
     if (magnitude < 0x1p52) {
-      const auto whole = static_cast<std::uint64_t>(magnitude);
-      result = whole + (magnitude - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+      const auto whole = static_cast<std::int64_t>(magnitude);
+      result = static_cast<std::uint64_t>(whole) +
+               (magnitude - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
       return true;
     }
   }

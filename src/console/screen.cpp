@@ -36,6 +36,33 @@ bool HasLowByte(std::uint64_t word) {
 // word that holds a byte below 32.
 std::size_t ShownRun(const uint8_t* text, std::size_t count) {
   std::size_t i = 0;
+#ifdef IH_SHUFFLED_CELLS
+  // Sixteen at a time (SSE2, which every x86-64 processor has): a byte is 32
+  // or more when it is the larger of itself and 32.
+  if (count >= 16) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const auto shown = [space](const uint8_t* at) {
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(t, space), t)));
+    };
+    std::size_t low = count;  // the first byte below 32
+    for (; i + 16 <= count; i += 16) {
+      const unsigned mask = shown(text + i);
+      if (mask != 0xFFFFu) {
+        low = i + static_cast<std::size_t>(std::countr_zero(~mask));
+        break;
+      }
+    }
+    if (low == count && i < count) {
+      // The last 16 overlap those before, which are all shown.
+      const unsigned mask = shown(text + count - 16);
+      if (mask != 0xFFFFu) low = count - 16 + static_cast<std::size_t>(std::countr_zero(~mask));
+    }
+    i = low;
+    while (i < count && !IsControl(text[i])) ++i;
+    return i;
+  }
+#endif
   if (count >= 8) {
     for (; i + 8 <= count; i += 8)
       if (HasLowByte(detail::Load8(text + i))) break;
@@ -59,12 +86,33 @@ inline std::array<std::uint64_t, 3> EightCells(std::uint64_t ch, std::uint64_t f
 
 // count copies of a cell from `at` on, eight cells to three stores.
 void FillCells(unsigned char* at, std::size_t count, platform::Cell cell) {
+#ifdef IH_SHUFFLED_CELLS
+  // Sixteen cells to three 16-byte stores.
+  unsigned char sixteen[48];
+  const auto words = EightCells(cell.ch, cell.fg, cell.bg);
+  for (std::size_t w = 0; w < 6; ++w) detail::Store8(sixteen + 8 * w, words[w % 3]);
+  std::size_t i = 0;
+  if (count >= 16) {
+    const auto* from = reinterpret_cast<const __m128i*>(sixteen);
+    const __m128i a = _mm_loadu_si128(from);
+    const __m128i b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2);
+    for (; i + 16 <= count; i += 16) {
+      auto* out = reinterpret_cast<__m128i*>(at + 3 * i);
+      _mm_storeu_si128(out, a);
+      _mm_storeu_si128(out + 1, b);
+      _mm_storeu_si128(out + 2, c);
+    }
+  }
+  detail::CopyBytes(at + 3 * i, sixteen, 3 * (count - i));
+#else
   unsigned char eight[24];
   const auto words = EightCells(cell.ch, cell.fg, cell.bg);
   for (std::size_t w = 0; w < 3; ++w) detail::Store8(eight + 8 * w, words[w]);
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) detail::CopyBytes(at + 3 * i, eight, 24);
   detail::CopyBytes(at + 3 * i, eight, 3 * (count - i));
+#endif
 }
 
 #ifdef IH_SHUFFLED_CELLS
