@@ -122,6 +122,10 @@ class ValueSource {
                             static_cast<double>(FLT_MIN),
                             static_cast<double>(std::numeric_limits<float>::denorm_min()),
                             0x1p24,
+                            // Where whole numbers stop being rounded through
+                            // their whole part and fraction.
+                            0x1p52,
+                            0x1p52 - 0.5,
                             0x1p53,
                             0x1p53 + 2,
                             0x1p63,
