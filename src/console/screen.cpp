@@ -123,9 +123,10 @@ bool ProcessorShuffles() {
 // Read before main; a screen written to before then takes the word stores.
 const bool kProcessorShuffles = ProcessorShuffles();
 
-// count (16 or more) characters into cells, 16 at a time: each 16 become 48
+// count (8 or more) characters into cells, 16 at a time: each 16 become 48
 // bytes, the characters shuffled to every third byte and the colours laid in
-// between. The last 16 may overlap those before, writing the same cells again.
+// between. The last 16 may overlap those before, writing the same cells again;
+// fewer than 16 go as two eights.
 __attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8_t* text,
                                                   std::size_t count, uint8_t fg, uint8_t bg) {
   constexpr char z = -1;  // a shuffle index that gives a zero byte
@@ -141,6 +142,16 @@ __attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8
       _mm_shuffle_epi8(colours, _mm_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1));
   const __m128i colours2 =
       _mm_shuffle_epi8(colours, _mm_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2));
+  if (count < 16) {
+    // Eight and eight more, which may overlap: 24 bytes each.
+    for (const std::size_t i : {std::size_t{0}, count - 8}) {
+      const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i));
+      auto* out = reinterpret_cast<__m128i*>(at + 3 * i);
+      _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(t, chars0), colours0));
+      _mm_storel_epi64(out + 1, _mm_or_si128(_mm_shuffle_epi8(t, chars1), colours1));
+    }
+    return;
+  }
   const __m128i* from = reinterpret_cast<const __m128i*>(text);
   auto* out = reinterpret_cast<__m128i*>(at);
   std::size_t i = 0;
@@ -165,7 +176,7 @@ __attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8
 // character, which the next store then writes.
 void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t fg, uint8_t bg) {
 #ifdef IH_SHUFFLED_CELLS
-  if (count >= 16 && kProcessorShuffles) {
+  if (count >= 8 && kProcessorShuffles) {
     ShuffleText(at, text, count, fg, bg);
     return;
   }
