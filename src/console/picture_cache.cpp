@@ -70,6 +70,8 @@ void Compile(const PictureText& picture, CompiledPicture& out) {
   for (std::string_view piece : picture.pieces) out.text.append(piece);
   out.fields.clear();
   const std::string_view text = out.text;
+  out.lowBytes = false;
+  for (const char c : text) out.lowBytes = out.lowBytes || static_cast<unsigned char>(c) < 32;
   std::size_t i = 0;
   std::size_t literalStart = 0;
   while (i < text.size()) {

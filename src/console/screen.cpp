@@ -134,8 +134,8 @@ __attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8
   const __m128i chars1 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
   const __m128i chars2 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
   // Byte 0 a zero, 1 the foreground, 2 the background, spread over each third.
-  const __m128i colours = _mm_cvtsi32_si128(static_cast<int>(std::uint32_t{fg} << 8 |
-                                                              std::uint32_t{bg} << 16));
+  const __m128i colours =
+      _mm_cvtsi32_si128(static_cast<int>(std::uint32_t{fg} << 8 | std::uint32_t{bg} << 16));
   const __m128i colours0 =
       _mm_shuffle_epi8(colours, _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0));
   const __m128i colours1 =
@@ -174,7 +174,8 @@ __attribute__((target("ssse3"))) void ShuffleText(unsigned char* at, const uint8
 // Characters into cells in the given colours. On a little-endian machine each
 // cell is one 4-byte store whose last byte lands on the next cell's
 // character, which the next store then writes.
-void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t fg, uint8_t bg) {
+[[gnu::always_inline]] inline void CopyText(unsigned char* at, const uint8_t* text,
+                                            std::size_t count, uint8_t fg, uint8_t bg) {
 #ifdef IH_SHUFFLED_CELLS
   if (count >= 8 && kProcessorShuffles) {
     ShuffleText(at, text, count, fg, bg);
@@ -326,6 +327,22 @@ void Screen::WriteRaw(std::string_view text) {
     if (pastEnd_) LineEnd();
     const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
     const std::size_t n = ShownRun(p, left < room ? left : room);
+    MarkWritten(row_);
+    CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
+    p += n;
+    left -= n;
+    Advance(n, room);
+  }
+}
+
+void Screen::WriteShown(std::string_view text) {
+  if (!drawing_) return;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  std::size_t left = text.size();
+  while (left > 0) {
+    if (pastEnd_) LineEnd();
+    const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
+    const std::size_t n = left < room ? left : room;
     MarkWritten(row_);
     CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
     p += n;

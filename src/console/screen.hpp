@@ -56,6 +56,9 @@ class Screen {
   void Write(uint8_t ch);
   // Characters one after another, with no fit rule.
   void WriteRaw(std::string_view text);
+  // The same for characters known to hold no byte below 32 (so no control
+  // character): written without looking for one.
+  void WriteShown(std::string_view text);
   // The same character count times, with no fit rule.
   void WriteRun(uint8_t ch, std::size_t count);
   // A text item: moved to the next row first when it does not fit.

@@ -122,10 +122,6 @@ class ValueSource {
                             static_cast<double>(FLT_MIN),
                             static_cast<double>(std::numeric_limits<float>::denorm_min()),
                             0x1p24,
-                            // Where whole numbers stop being rounded through
-                            // their whole part and fraction.
-                            0x1p52,
-                            0x1p52 - 0.5,
                             0x1p53,
                             0x1p53 + 2,
                             0x1p63,
@@ -142,7 +138,9 @@ class ValueSource {
                             999999.95,
                             0.49999999999999994,
                             1e23,
-                            123456792.0};
+                            123456792.0,
+                            0x1p52,         // whole numbers are rounded through their
+                            0x1p52 - 0.5};  // whole part and fraction below it
     for (double e : edges) {
       for (double v : {e, std::nextafter(e, 0.0), std::nextafter(e, INFINITY)}) {
         edges_.push_back(v);
