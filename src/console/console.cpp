@@ -6,23 +6,8 @@
 
 namespace console {
 
-void SetColor(Console& con, int foreground, int background) {
-  con.screen.SetColor(foreground, background);
-}
-void SetNormalColors(Console& con) {
-  SetColor(con, kNormalFg, kBlue);
-}
 void ClearScreen(Console& con) {
   con.screen.Clear();
-}
-void MoveCursor(Console& con, int row, int column) {
-  con.screen.MoveCursor(row, column);
-}
-int CursorRow(const Console& con) {
-  return con.screen.CursorRow();
-}
-int CursorColumn(const Console& con) {
-  return con.screen.CursorColumn();
 }
 
 void EndLine(Console& con) {

@@ -55,13 +55,24 @@ struct Console {
 void SetRulesOnly(Console& con, bool rulesOnly);
 bool RulesOnly(const Console& con);
 
-void SetColor(Console& con, int foreground, int background);
+// Called hundreds of times a year, so defined here to be inlined.
+inline void SetColor(Console& con, int foreground, int background) {
+  con.screen.SetColor(foreground, background);
+}
 // Bright white on blue, the colours of normal text.
-void SetNormalColors(Console& con);
+inline void SetNormalColors(Console& con) {
+  SetColor(con, kNormalFg, kBlue);
+}
 void ClearScreen(Console& con);
-void MoveCursor(Console& con, int row, int column);
-int CursorRow(const Console& con);
-int CursorColumn(const Console& con);
+inline void MoveCursor(Console& con, int row, int column) {
+  con.screen.MoveCursor(row, column);
+}
+inline int CursorRow(const Console& con) {
+  return con.screen.CursorRow();
+}
+inline int CursorColumn(const Console& con) {
+  return con.screen.CursorColumn();
+}
 
 void PrintText(Console& con, std::string_view text, bool endLine = false);
 // Pieces printed as one text item, as their joined text would be.

@@ -63,6 +63,16 @@ Wide DivideHalfUp(Wide whole, Wide divisor) {
 }  // namespace
 
 bool RoundAtPlace(double value, int place, Wide& result) {
+  if (place == 0) {
+    // Below 2^52 the whole part and the fraction of a double are both exact.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 0x1p52) {
+      const auto whole = static_cast<std::int64_t>(magnitude);
+      result = static_cast<std::uint64_t>(whole) +
+               (magnitude - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
+      return true;
+    }
+  }
   const Binary b = Decompose(value);
   result = 0;
   if (b.mantissa == 0) return true;

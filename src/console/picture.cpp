@@ -23,6 +23,7 @@ class TextOut {
  public:
   explicit TextOut(std::string& text) : text_(text) {}
   void Add(std::string_view s) { text_.append(s); }
+  void MayHoldControls() {}
   void Blanks(std::size_t n) { text_.append(n, ' '); }
   char* Extend(std::size_t n) {
     text_.resize(text_.size() + n);
@@ -34,10 +35,13 @@ class TextOut {
 };
 
 // Gathers the characters and hands them to the screen in one write (in
-// several only for a picture far longer than a row).
+// several only for a picture far longer than a row). Numbers and blanks
+// hold no control character: unless a text or the picture may bring one,
+// the screen is told it need not look.
 class ScreenOut {
  public:
   explicit ScreenOut(Screen& screen) : screen_(screen) {}
+  void MayHoldControls() { controls_ = true; }
   void Add(std::string_view s) {
     if (s.size() > kSize - size_) {
       Flush();
@@ -65,13 +69,19 @@ class ScreenOut {
     return buffer_ + size_ - n;
   }
   void Flush() {
-    screen_.WriteRaw(std::string_view(buffer_, size_));
+    const std::string_view text(buffer_, size_);
+    if (controls_) {
+      screen_.WriteRaw(text);
+    } else {
+      screen_.WriteShown(text);
+    }
     size_ = 0;
   }
 
  private:
   static constexpr std::size_t kSize = 256;
   Screen& screen_;
+  bool controls_ = false;
   char buffer_[kSize];
   std::size_t size_ = 0;
 };
@@ -233,6 +243,7 @@ void FieldValue(const PictureValue& value, const Field& field, Out& out) {
   if (field.kind == Field::Kind::Number) {
     NumberField(value.isText ? TextToNumber(value.text) : value.number, field, out);
   } else if (value.isText) {
+    out.MayHoldControls();
     TextField(value.text, field, out);
   } else {
     TextField(detail::FloatingText(value.number, 16, 'D', false).view(), field, out);
@@ -243,6 +254,7 @@ void FieldValue(const PictureValue& value, const Field& field, Out& out) {
 // while values remain, and printing stops at the first field without one.
 template <class Out>
 void Render(const CompiledPicture& picture, PictureValues values, Out& out) {
+  if (picture.lowBytes) out.MayHoldControls();
   if (picture.fields.empty()) {
     out.Add(picture.text);
     return;

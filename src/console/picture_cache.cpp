@@ -70,6 +70,8 @@ void Compile(const PictureText& picture, CompiledPicture& out) {
   for (std::string_view piece : picture.pieces) out.text.append(piece);
   out.fields.clear();
   const std::string_view text = out.text;
+  out.lowBytes = false;
+  for (const char c : text) out.lowBytes = out.lowBytes || static_cast<unsigned char>(c) < 32;
   std::size_t i = 0;
   std::size_t literalStart = 0;
   while (i < text.size()) {
@@ -107,7 +109,10 @@ class PictureCache {
 
  private:
   static constexpr std::size_t kSlots = 256;
-  static constexpr std::size_t kRecent = 256;
+  // Places of the pictures met, by a hash of where their pieces lie: 2^10
+  // entries, so that the game's few hundred places seldom meet in one.
+  static constexpr int kRecentBits = 10;
+  static constexpr std::size_t kRecent = std::size_t{1} << kRecentBits;
   struct Slot {
     bool used = false;
     std::uint64_t hash = 0;
@@ -162,7 +167,7 @@ class PictureCache {
     const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(p[0].data()) + p[0].size()) ^
                             (reinterpret_cast<std::uintptr_t>(p[1].data()) + p[1].size()) << 1 ^
                             (reinterpret_cast<std::uintptr_t>(p[2].data()) + p[2].size()) << 2;
-    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 56);
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
   }
 
   static std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {

@@ -37,6 +37,7 @@ struct CompiledField {
 };
 struct CompiledPicture {
   std::string text;
+  bool lowBytes = false;  // the text holds a byte below 32
   std::vector<CompiledField> fields;
   Run after;
   std::string_view RunText(Run run) const {

@@ -5,82 +5,16 @@
 #include <bit>
 #include <cstring>
 
-#include "console/short_bytes.hpp"
+#include "console/cell_stores.hpp"
 
 namespace console {
 
 namespace {
 
-constexpr int kScrollBottom = 24;
-
-static_assert(sizeof(platform::Cell) == 3, "a cell is three bytes: character, colours");
-
-// The characters that act instead of being shown: 7, 10, 13 and 28 to 31.
-constexpr bool IsControl(uint8_t ch) {
-  return ch < 32 && ((0xF0002480u >> ch) & 1u) != 0;
-}
-
-// Whether a word holds a byte below 32 (a possible control character).
-bool HasLowByte(std::uint64_t word) {
-  return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
-}
-
-// How many characters from the start are shown ones. Eight at a time first
-// (the last eight may overlap those before), then one by one from the first
-// word that holds a byte below 32.
-std::size_t ShownRun(const uint8_t* text, std::size_t count) {
-  std::size_t i = 0;
-  if (count >= 8) {
-    for (; i + 8 <= count; i += 8)
-      if (HasLowByte(detail::Load8(text + i))) break;
-    if (i + 8 > count && !HasLowByte(detail::Load8(text + count - 8))) return count;
-  }
-  while (i < count && !IsControl(text[i])) ++i;
-  return i;
-}
-
-// Eight cells of one character and colours as three little-endian words (24
-// bytes: character, foreground, background, eight times).
-// A word's bytes 0, 3 and 6, its bytes 1, 4 and 7, and its bytes 2 and 5.
-inline std::array<std::uint64_t, 3> EightCells(std::uint64_t ch, std::uint64_t fg,
-                                               std::uint64_t bg) {
-  constexpr std::uint64_t k036 = 0x0001000001000001ull;
-  constexpr std::uint64_t k147 = 0x0100000100000100ull;
-  constexpr std::uint64_t k25 = 0x0000010000010000ull;
-  return {ch * k036 | fg * k147 | bg * k25, bg * k036 | ch * k147 | fg * k25,
-          fg * k036 | bg * k147 | ch * k25};
-}
-
-// count copies of a cell from `at` on, eight cells to three stores.
-void FillCells(unsigned char* at, std::size_t count, platform::Cell cell) {
-  unsigned char eight[24];
-  const auto words = EightCells(cell.ch, cell.fg, cell.bg);
-  for (std::size_t w = 0; w < 3; ++w) detail::Store8(eight + 8 * w, words[w]);
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) detail::CopyBytes(at + 3 * i, eight, 24);
-  detail::CopyBytes(at + 3 * i, eight, 3 * (count - i));
-}
-
-// Characters into cells in the given colours. On a little-endian machine each
-// cell is one 4-byte store whose last byte lands on the next cell's
-// character, which the next store then writes.
-void CopyText(unsigned char* at, const uint8_t* text, std::size_t count, uint8_t fg, uint8_t bg) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint32_t colours = std::uint32_t{fg} << 8 | std::uint32_t{bg} << 16;
-    for (; i + 4 < count; i += 4) {
-      detail::Store4(at + 3 * i, text[i] | colours);
-      detail::Store4(at + 3 * i + 3, text[i + 1] | colours);
-      detail::Store4(at + 3 * i + 6, text[i + 2] | colours);
-      detail::Store4(at + 3 * i + 9, text[i + 3] | colours);
-    }
-    for (; i + 1 < count; ++i) detail::Store4(at + 3 * i, text[i] | colours);
-  }
-  for (; i < count; ++i) {
-    const platform::Cell cell{text[i], fg, bg};
-    std::memcpy(at + 3 * i, &cell, 3);
-  }
-}
+using detail::CopyText;
+using detail::FillCells;
+using detail::IsControl;
+using detail::ShownRun;
 
 }  // namespace
 
@@ -95,11 +29,6 @@ Screen::Screen() {
   blankRows_ = kScrolledRows;
   blankFg_ = fg_;
   blankBg_ = bg_;
-}
-
-void Screen::SetColor(int foreground, int background) {
-  fg_ = static_cast<uint8_t>(foreground & 31);
-  bg_ = static_cast<uint8_t>(background & 7);
 }
 
 // Only the rows written since they were last blanked in these colours are
@@ -119,22 +48,6 @@ void Screen::Clear() {
   blankFg_ = fg_;
   blankBg_ = bg_;
   MoveCursor(1, 1);
-}
-
-void Screen::MoveCursor(int row, int column) {
-  if (!drawing_) return;
-  row_ = row < 1 ? 1 : (row > platform::kRows ? platform::kRows : row);
-  column_ = column < 1 ? 1 : (column > platform::kColumns ? platform::kColumns : column);
-  pastEnd_ = false;
-}
-
-int Screen::CursorRow() const {
-  if (!pastEnd_) return row_;
-  return row_ >= kScrollBottom ? kScrollBottom : row_ + 1;
-}
-
-int Screen::CursorColumn() const {
-  return pastEnd_ ? 1 : column_;
 }
 
 void Screen::ScrollUp() {
@@ -231,6 +144,22 @@ void Screen::WriteRaw(std::string_view text) {
     if (pastEnd_) LineEnd();
     const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
     const std::size_t n = ShownRun(p, left < room ? left : room);
+    MarkWritten(row_);
+    CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
+    p += n;
+    left -= n;
+    Advance(n, room);
+  }
+}
+
+void Screen::WriteShown(std::string_view text) {
+  if (!drawing_) return;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  std::size_t left = text.size();
+  while (left > 0) {
+    if (pastEnd_) LineEnd();
+    const auto room = static_cast<std::size_t>(platform::kColumns - column_ + 1);
+    const std::size_t n = left < room ? left : room;
     MarkWritten(row_);
     CopyText(CellBytes(row_, column_), p, n, fg_, bg_);
     p += n;

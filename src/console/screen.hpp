@@ -23,25 +23,42 @@ inline constexpr uint8_t kCursorDown = 31;
 inline constexpr uint8_t kDoubleRule = 205;
 inline constexpr uint8_t kFullBlock = 219;
 
+// Rows 1 to 24 scroll; row 25 stays.
+inline constexpr int kScrollBottom = 24;
+
 class Screen {
  public:
   Screen();
 
-  void SetColor(int foreground, int background);
+  void SetColor(int foreground, int background) {
+    fg_ = static_cast<uint8_t>(foreground & 31);
+    bg_ = static_cast<uint8_t>(background & 7);
+  }
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
 
   // Blanks rows 1 to 24 in the current colours; row 25 keeps its contents.
   void Clear();
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    if (!drawing_) return;
+    row_ = row < 1 ? 1 : (row > platform::kRows ? platform::kRows : row);
+    column_ = column < 1 ? 1 : (column > platform::kColumns ? platform::kColumns : column);
+    pastEnd_ = false;
+  }
   // Where the next character goes (past the end of a row: the next row).
-  int CursorRow() const;
-  int CursorColumn() const;
+  int CursorRow() const {
+    if (!pastEnd_) return row_;
+    return row_ >= kScrollBottom ? kScrollBottom : row_ + 1;
+  }
+  int CursorColumn() const { return pastEnd_ ? 1 : column_; }
 
   // One character: printable ones are written, control characters act.
   void Write(uint8_t ch);
   // Characters one after another, with no fit rule.
   void WriteRaw(std::string_view text);
+  // The same for characters known to hold no byte below 32 (so no control
+  // character): written without looking for one.
+  void WriteShown(std::string_view text);
   // The same character count times, with no fit rule.
   void WriteRun(uint8_t ch, std::size_t count);
   // A text item: moved to the next row first when it does not fit.

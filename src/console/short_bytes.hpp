@@ -37,8 +37,11 @@ inline void CopyBytes(void* to, const void* from, std::size_t n) {
   } else if (n >= 4) {
     Store4(t, Load4(f));
     Store4(t + n - 4, Load4(f + n - 4));
-  } else {
-    for (std::size_t i = 0; i < n; ++i) t[i] = f[i];
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last (some the same).
+    t[0] = f[0];
+    t[n / 2] = f[n / 2];
+    t[n - 1] = f[n - 1];
   }
 }
 
@@ -51,8 +54,10 @@ inline void FillBytes(void* to, unsigned char byte, std::size_t n) {
   } else if (n >= 4) {
     Store4(t, static_cast<std::uint32_t>(word));
     Store4(t + n - 4, static_cast<std::uint32_t>(word));
-  } else {
-    for (std::size_t i = 0; i < n; ++i) t[i] = byte;
+  } else if (n > 0) {
+    t[0] = byte;
+    t[n / 2] = byte;
+    t[n - 1] = byte;
   }
 }
 

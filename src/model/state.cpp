@@ -1,6 +1,7 @@
 #include "model/state.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace game {
 
@@ -23,7 +24,13 @@ float Random::NextUniform() {
 }
 
 float RandomUpToFrom(float r, float x) {
-  double result = std::floor(static_cast<double>(r) * static_cast<double>(x)) + 1.0;
+  // The product of two floats is exact in double; below 2^52 and not negative
+  // its whole part is its conversion to an integer, cheaper than floor.
+  const double product = static_cast<double>(r) * static_cast<double>(x);
+  double result =
+      (product >= 0 && product < 0x1p52 ? static_cast<double>(static_cast<std::int64_t>(product))
+                                        : std::floor(product)) +
+      1.0;
   // r is below 1, so the product is below x; the guard keeps that true for any x.
   if (result > static_cast<double>(x)) result = std::floor(static_cast<double>(x));
   if (result < 1.0) result = 1.0;

@@ -138,7 +138,9 @@ class ValueSource {
                             999999.95,
                             0.49999999999999994,
                             1e23,
-                            123456792.0};
+                            123456792.0,
+                            0x1p52,         // whole numbers are rounded through their
+                            0x1p52 - 0.5};  // whole part and fraction below it
     for (double e : edges) {
       for (double v : {e, std::nextafter(e, 0.0), std::nextafter(e, INFINITY)}) {
         edges_.push_back(v);

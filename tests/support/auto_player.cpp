@@ -39,11 +39,13 @@ bool TextAt(const platform::Frame& frame, int row, int column, std::string_view 
   return true;
 }
 
+// The row's characters gathered once, then searched by the library.
 int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
-  for (int column = 1; column + static_cast<int>(text.size()) - 1 <= platform::kColumns; ++column) {
-    if (TextAt(frame, row, column, text)) return column;
-  }
-  return 0;
+  char characters[platform::kColumns];
+  for (int column = 1; column <= platform::kColumns; ++column)
+    characters[column - 1] = static_cast<char>(frame.at(row, column).ch);
+  const std::size_t at = std::string_view(characters, platform::kColumns).find(text);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
