@@ -30,6 +30,7 @@ include(CTest)
 function(ih_web_site program)
   find_program(IH_BROTLI brotli REQUIRED)
   find_program(IH_GZIP gzip REQUIRED)
+  find_program(IH_TERSER terser REQUIRED)
   file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
        ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/page/*.js ${CMAKE_SOURCE_DIR}/web/font/*)
   set(stamp ${CMAKE_BINARY_DIR}/site.stamp)
@@ -37,7 +38,7 @@ function(ih_web_site program)
     OUTPUT ${stamp}
     COMMAND
       ${CMAKE_COMMAND} -DSTAGE=${IH_STAGE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DSITE=${IH_SITE_DIR}
-      -DBROTLI=${IH_BROTLI} -DGZIP=${IH_GZIP} -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+      -DBROTLI=${IH_BROTLI} -DGZIP=${IH_GZIP} -DTERSER=${IH_TERSER} -DNODE_PATH=/usr/share/nodejs -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${program} ${page_sources} ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
     COMMENT "The site: build-web/site, hashed names and compressed copies"

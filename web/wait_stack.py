@@ -11,7 +11,9 @@ the same program (linked with the function names kept) and follows its calls
 instead:
   - a function waits when it calls one of the waiting imports (those whose
     JavaScript goes through Asyncify.handle*) or a function that waits;
-  - an invoke_ import whose target is a constant calls that function;
+  - an invoke_ import whose target is a constant calls that function (back
+    through the program's dynCall_ of its signature, which therefore may
+    reach every function in the table);
   - the functions Binaryen merged call what their callers pass them;
   - any other indirect call may reach every function of its signature whose
     address the program really takes (a vtable or pointer in the data, or a
@@ -98,7 +100,7 @@ def main():
             types[m.group(1)] = signature(m.group(2))
             continue
         if line.startswith(' (import '):
-            m = re.match(r' \(import "[^"]*" "([^"]*)" \(func \$(\S+)', line)
+            m = re.match(r' \(import "[^"]*" "([^"]*)" \(func \$([^\s)]+)', line)
             if m:
                 imports[m.group(1)] = m.group(2)
             current = None
@@ -120,7 +122,7 @@ def main():
             current = None
         if current is None:
             continue
-        for m in re.finditer(r'\(call \$(\S+)', line):
+        for m in re.finditer(r'\(call \$([^\s)]+)', line):
             callee = m.group(1)
             if 'invoke_' in callee and callee in imports.values():
                 target = re.match(r'\s*\(i32.const (\d+)\)$', wat[i + 1])
@@ -174,15 +176,21 @@ def main():
     sources = waiting_imports(js, imports)
     if not sources:
         sys.exit('wait_stack.py: the probe has no waiting import')
+    # The program's dynCall_ functions are how the invoke_ imports call back
+    # into it: they reach every function in the table, constant targets too.
+    in_table = set(table_at.values()) & set(sig_of)
+    callbacks = {f for f in calls if re.match(r'(legalstub\$)?dynCall_', f)}
     waits = set()
     changed = True
     while changed:
         changed = False
         waiting_signatures = {sig_of[f] for f in waits & taken}
+        called_back = {sig_of[f] for f in waits & in_table}
         for function in calls:
             if function in waits:
                 continue
-            if calls[function] & (waits | sources) or indirect[function] & waiting_signatures:
+            reached = called_back if function in callbacks else waiting_signatures
+            if calls[function] & (waits | sources) or indirect[function] & reached:
                 waits.add(function)
                 changed = True
 
