@@ -79,6 +79,11 @@ file(READ ${SOURCE}/style.css style)
 file(READ ${SOURCE}/reader.css reader_style)
 string(APPEND style "${reader_style}")
 replace_required(style "url('DejaVuSansMono.woff2')" "url('${font}')")
+# Without comments and runs of spaces (no name the styles quote has two
+# spaces running or a brace or semicolon in it): a third less as sent.
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" style "${style}")
+string(REGEX REPLACE "[ \t\r\n]+" " " style "${style}")
+string(REGEX REPLACE " ?([{};]) ?" "\\1" style "${style}")
 write_hashed(style.css "${style}" style_css)
 
 file(READ ${STAGE}/imperial-helm.js program)
