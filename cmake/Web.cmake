@@ -30,6 +30,7 @@ include(CTest)
 function(ih_web_site program)
   find_program(IH_BROTLI brotli REQUIRED)
   find_program(IH_GZIP gzip REQUIRED)
+  find_program(IH_TERSER terser REQUIRED)
   file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.css
        ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/page/*.js ${CMAKE_SOURCE_DIR}/web/font/*)
   set(stamp ${CMAKE_BINARY_DIR}/site.stamp)
@@ -37,7 +38,7 @@ function(ih_web_site program)
     OUTPUT ${stamp}
     COMMAND
       ${CMAKE_COMMAND} -DSTAGE=${IH_STAGE_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DSITE=${IH_SITE_DIR}
-      -DBROTLI=${IH_BROTLI} -DGZIP=${IH_GZIP} -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+      -DBROTLI=${IH_BROTLI} -DGZIP=${IH_GZIP} -DTERSER=${IH_TERSER} -DNODE_PATH=/usr/share/nodejs -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${program} ${page_sources} ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
     COMMENT "The site: build-web/site, hashed names and compressed copies"
@@ -106,18 +107,47 @@ function(ih_web_edition)
   target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
   target_link_libraries(ih_web PUBLIC ih_platform)
 
+  set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
+  set(storage_js ${CMAKE_SOURCE_DIR}/web/storage_errors.js)
+  set(program_options
+      -Oz -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
+      -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+      -lidbfs.js --js-library=${storage_js} --pre-js=${module_js})
+
+  # Asyncify copies only the functions that can be on the stack while the
+  # game waits (a third of the program, not nearly all of it: the wasm is
+  # 7 KB smaller as sent). A probe, the same program linked with its
+  # function names and nothing copied, shows them to web/wait_stack.py.
+  set(probe_dir ${CMAKE_BINARY_DIR}/probe)
+  add_executable(imperial-helm-probe src/web_main.cpp)
+  set_target_properties(imperial-helm-probe PROPERTIES OUTPUT_NAME probe SUFFIX .js RUNTIME_OUTPUT_DIRECTORY
+                                                                                 ${probe_dir})
+  target_compile_options(imperial-helm-probe PRIVATE ${IH_WARNINGS})
+  target_link_libraries(imperial-helm-probe PRIVATE ih_app ih_web)
+  target_link_options(imperial-helm-probe PRIVATE ${program_options} --profiling-funcs
+                      "-sASYNCIFY_ONLY=[\"main\"]")
+  set_property(TARGET imperial-helm-probe APPEND PROPERTY LINK_DEPENDS ${module_js} ${storage_js})
+  find_program(IH_WASM_DIS wasm-dis REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(wait_stack ${CMAKE_BINARY_DIR}/wait-stack.txt)
+  add_custom_command(
+    OUTPUT ${wait_stack}
+    COMMAND ${IH_WASM_DIS} ${probe_dir}/probe.wasm -o ${probe_dir}/probe.wat
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/wait_stack.py ${probe_dir}/probe.wat
+            ${probe_dir}/probe.js ${wait_stack}
+    DEPENDS imperial-helm-probe ${CMAKE_SOURCE_DIR}/web/wait_stack.py
+    COMMENT "The functions that can be on the stack while the game waits"
+    VERBATIM)
+  add_custom_target(wait_stack DEPENDS ${wait_stack})
+
   add_executable(imperial-helm-web src/web_main.cpp)
   set_target_properties(imperial-helm-web PROPERTIES OUTPUT_NAME imperial-helm SUFFIX .js
                                                      RUNTIME_OUTPUT_DIRECTORY ${IH_STAGE_DIR})
   target_compile_options(imperial-helm-web PRIVATE ${IH_WARNINGS})
   target_link_libraries(imperial-helm-web PRIVATE ih_app ih_web)
-  set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
-  set(storage_js ${CMAKE_SOURCE_DIR}/web/storage_errors.js)
-  target_link_options(
-    imperial-helm-web PRIVATE -Oz -sMALLOC=emmalloc -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1
-    -sEXPORT_NAME=ImperialHelm -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-    -lidbfs.js --js-library=${storage_js} --pre-js=${module_js})
-  set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js} ${storage_js})
+  target_link_options(imperial-helm-web PRIVATE ${program_options} -sASYNCIFY_ONLY=@${wait_stack})
+  add_dependencies(imperial-helm-web wait_stack)
+  set_property(TARGET imperial-helm-web APPEND PROPERTY LINK_DEPENDS ${module_js} ${storage_js} ${wait_stack})
 
   ih_web_site(imperial-helm-web)
 

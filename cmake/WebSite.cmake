@@ -10,9 +10,11 @@
 #   -DSOURCE= the page's sources (web/)
 #   -DSITE=   the site folder, made anew
 #   -DBROTLI= -DGZIP= the compressors
+#   -DTERSER= the scripts' minifier (Debian's terser), -DNODE_PATH= where its
+#             modules are for the node that runs it
 cmake_minimum_required(VERSION 3.20)
 
-foreach(variable STAGE SOURCE SITE BROTLI GZIP)
+foreach(variable STAGE SOURCE SITE BROTLI GZIP TERSER NODE_PATH)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "WebSite.cmake needs -D${variable}=")
   endif()
@@ -39,6 +41,24 @@ function(copy_hashed path name out)
   set(${out} ${hashed} PARENT_SCOPE)
 endfunction()
 
+# A script as the browser gets it: without comments and spaces, its local
+# names shortened (a third less as sent). Its outer names stay: the page and
+# the program find each other by them.
+function(minify name variable)
+  set(work ${SITE}.minify)
+  file(MAKE_DIRECTORY ${work})
+  file(WRITE ${work}/${name} "${${variable}}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${TERSER} ${work}/${name} --compress --mangle
+            --output ${work}/${name}.min RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "WebSite.cmake: terser could not minify ${name}")
+  endif()
+  file(READ ${work}/${name}.min minified)
+  file(REMOVE_RECURSE ${work})
+  set(${variable} "${minified}" PARENT_SCOPE)
+endfunction()
+
 # Replaces text that must be there: a reference that is not found would leave
 # the page asking for a file the site does not have.
 function(replace_required variable from to)
@@ -59,10 +79,16 @@ file(READ ${SOURCE}/style.css style)
 file(READ ${SOURCE}/reader.css reader_style)
 string(APPEND style "${reader_style}")
 replace_required(style "url('DejaVuSansMono.woff2')" "url('${font}')")
+# Without comments and runs of spaces (no name the styles quote has two
+# spaces running or a brace or semicolon in it): a third less as sent.
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" style "${style}")
+string(REGEX REPLACE "[ \t\r\n]+" " " style "${style}")
+string(REGEX REPLACE " ?([{};]) ?" "\\1" style "${style}")
 write_hashed(style.css "${style}" style_css)
 
 file(READ ${STAGE}/imperial-helm.js program)
 replace_required(program "\"imperial-helm.wasm\"" "\"${wasm}\"")
+minify(imperial-helm.js program)
 write_hashed(imperial-helm.js "${program}" program_js)
 
 # The page's script: its parts in order, in one function of its own.
@@ -74,6 +100,7 @@ endforeach()
 string(APPEND page "})();\n")
 file(READ ${SOURCE}/reader.js reader_script)
 string(PREPEND page "${reader_script}")
+minify(page.js page)
 write_hashed(page.js "${page}" page_js)
 
 file(READ ${SOURCE}/index.html index)

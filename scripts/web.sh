@@ -42,7 +42,7 @@ case "$action" in
     ;;
 esac
 
-packages=(cmake make emscripten brotli python3)
+packages=(cmake make emscripten brotli python3 terser)
 [ "$action" = tests ] && packages+=(googletest)
 missing=()
 for p in "${packages[@]}"; do
