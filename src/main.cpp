@@ -16,6 +16,7 @@
 #include "app/session.hpp"
 #include "app/tournament.hpp"
 #include "client/join.hpp"
+#include "history/standings.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen_reader.hpp"
 #include "platform/terminal.hpp"
@@ -119,8 +120,9 @@ int main(int argc, char** argv) {
   const int status = PlayOnTheTerminal(parsed.options, session);
   // The game's screen is gone with the terminal's game mode: what it ended
   // with stays on the normal screen.
-  if (!session.standings.empty())
-    std::fputs(platform::PlainTextForTerminal(session.standings, TerminalOptionsOf(parsed.options))
+  if (session.endedGame)
+    std::fputs(platform::PlainTextForTerminal(history::FinalStandings(*session.endedGame),
+                                              TerminalOptionsOf(parsed.options))
                    .c_str(),
                stdout);
   std::fflush(stdout);

@@ -7,7 +7,6 @@
 #include "app/session.hpp"
 #include "flow/cycle.hpp"
 #include "history/keeper.hpp"
-#include "history/standings.hpp"
 #include "model/state.hpp"
 
 namespace app {
@@ -224,7 +223,7 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
                                       : replayed + "was stopped " + stop.reason);
     status = stop.diverged ? kReplayDiffers : 0;
   }
-  if (history.gameOver()) session.standings = history::FinalStandings(history.history());
+  if (history.gameOver()) session.endedGame = history.history();
   if (session.record && session.record->failed())
     AddMessage(session, "the recording '" + session.recordPath +
                             "' could not be written in full: it ends where the writing failed, "

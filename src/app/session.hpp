@@ -12,6 +12,7 @@
 
 #include "app/line_file.hpp"
 #include "app/options.hpp"
+#include "history/history.hpp"
 #include "model/year_observer.hpp"
 #include "platform/recorder.hpp"
 #include "platform/recording_file.hpp"
@@ -41,9 +42,9 @@ struct Session {
   // stopped, a file that could not be written in full, an option of the
   // recording the replay did not take. One line each.
   std::string message;
-  // Printed on standard output once the terminal is given back, when a game
-  // was won or lost: its final standings, in code page 437.
-  std::string standings;
+  // The figures of a game that was won or lost, for its final standings
+  // (which the terminal prints once it is given back).
+  std::optional<history::History> endedGame;
 };
 
 // Opens what the options name; an error text when a file cannot be used.

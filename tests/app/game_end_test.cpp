@@ -11,6 +11,7 @@
 
 #include "app/run.hpp"
 #include "app/session.hpp"
+#include "history/standings.hpp"
 #include "persistence/persistence.hpp"
 #include "platform/recording_file.hpp"
 #include "support/scripted_games.hpp"
@@ -73,7 +74,8 @@ TEST(GameEnd, TheWinnersLineIsTheLastOutputAndTheStandingsFollowTheGame) {
   EXPECT_EQ(ended.keysAfterTheWinner, 0);
   EXPECT_FALSE(ended.chartShown);
   EXPECT_TRUE(ShowsTheWinner(ended.last));
-  const std::string& standings = ended.session->standings;
+  ASSERT_TRUE(ended.session->endedGame);
+  const std::string standings = history::FinalStandings(*ended.session->endedGame);
   EXPECT_EQ(standings.rfind("The game ended in year 26: ", 0), 0u) << standings;
   EXPECT_NE(standings.find(" is the winner.\n"), std::string::npos) << standings;
   EXPECT_NE(standings.find("Left the game\n"), std::string::npos) << standings;
@@ -89,7 +91,7 @@ TEST(GameEnd, TheEndChartFollowsAKeyAndItsRecordingReplaysWithIt) {
     EXPECT_EQ(ended.run.status, 0);
     EXPECT_TRUE(ended.chartShown);
     EXPECT_GE(ended.keysAfterTheWinner, 2);  // the winner's line, then the chart's Back
-    EXPECT_FALSE(ended.session->standings.empty());
+    EXPECT_TRUE(ended.session->endedGame);
   }
   const platform::RecordingRead read = platform::ReadRecording(ReadFile("game.rec"));
   ASSERT_TRUE(read.recording) << read.error;
