@@ -177,6 +177,8 @@ int RunGame(platform::Platform& backend, const Options& options, Session& sessio
       header.seed = firstSeed;
       header.seedGiven = seedGiven;
     }
+    // A recording made now is of this build's format, a replayed one's too.
+    header.format = platform::kRecordingFormat;
     header.options.clear();
     if (!savedGameFile.empty()) header.options.emplace_back(kSaveOption, savedGameFile);
     if (endChart) header.options.emplace_back(kEndChartOption, "on");

@@ -213,7 +213,8 @@ std::string RecordingLines::Seal(const std::string& body) {
 }
 
 std::string RecordingLines::Header(const RecordingHeader& h) {
-  std::string text = Seal(std::string(kMagic) + " " + std::to_string(kRecordingFormat));
+  // The format the header names: this build's for every recording it makes.
+  std::string text = Seal(std::string(kMagic) + " " + std::to_string(h.format));
   text += Seal("program " + h.program);
   text += Seal("seed " + std::to_string(h.seed) + (h.seedGiven ? " given" : " clock"));
   for (const auto& [name, value] : h.options) text += Seal("option " + name + " " + value);

@@ -90,6 +90,19 @@ std::vector<size_t> LineEnds(const std::string& text) {
   return ends;
 }
 
+// A recording of the first format reads as that format and is written back
+// byte for byte, as the reader's fuzz target checks of every file.
+TEST(RecordingFile, AFirstFormatRecordingReadsAsItsFormatAndWritesBackTheSame) {
+  RecordingHeader first = Header();
+  first.format = 1;
+  const std::string text = Text(first, EveryKind());
+  EXPECT_EQ(text.rfind("imperial-helm recording 1 #", 0), 0u);
+  const platform::RecordingRead read = ReadRecording(text);
+  ASSERT_TRUE(read.recording) << read.error;
+  EXPECT_EQ(read.recording->header.format, 1);
+  EXPECT_EQ(Text(read.recording->header, read.recording->records), text);
+}
+
 TEST(RecordingFile, ReadsBackWhatWasWritten) {
   const std::string text = Text(Header(), EveryKind());
   const platform::RecordingRead read = ReadRecording(text);
