@@ -19,32 +19,12 @@ constexpr float HeldSingle(double value) {
 
 // A single-precision working value. It reads as a float, so the arithmetic
 // around it is the float arithmetic of the rules; every store goes through
-// HeldSingle.
+// HeldSingle. It has no compound stores: a rule writes the store it makes.
 class Single {
  public:
   constexpr Single() = default;
   constexpr Single(double value) : value_(HeldSingle(value)) {}  // NOLINT: stores round implicitly
   constexpr operator float() const { return value_; }            // NOLINT
-  constexpr float value() const { return value_; }
-
-  // Each compound store is the plain store of the result, computed in the
-  // type the rule's operands give (a float and a double are added as doubles).
-  template <typename T>
-  constexpr Single& operator+=(T x) {
-    return *this = value_ + x;
-  }
-  template <typename T>
-  constexpr Single& operator-=(T x) {
-    return *this = value_ - x;
-  }
-  template <typename T>
-  constexpr Single& operator*=(T x) {
-    return *this = value_ * x;
-  }
-  template <typename T>
-  constexpr Single& operator/=(T x) {
-    return *this = value_ / x;
-  }
 
  private:
   float value_ = 0;
