@@ -102,10 +102,11 @@ endfunction()
 # Called by CMakeLists.txt once the layers exist.
 function(ih_web_edition)
   # The browser backend, with the terminal's key decoder and code page 437.
-  add_library(ih_web STATIC src/platform/web.cpp src/platform/terminal_keys.cpp
-                            src/platform/terminal_charset.cpp src/platform/transcript.cpp)
-  target_compile_options(ih_web PRIVATE ${IH_WARNINGS})
-  target_link_libraries(ih_web PUBLIC ih_platform)
+  ih_layer(ih_web browser LINKS ih_platform
+           SOURCES src/browser/web.cpp src/terminal/terminal_keys.cpp src/terminal/terminal_charset.cpp
+                   src/terminal/transcript.cpp)
+  ih_layer_root(terminal)
+  target_include_directories(ih_web PRIVATE ${IH_LAYER_ROOT}/terminal)
 
   set(module_js ${CMAKE_SOURCE_DIR}/web/module.js)
   set(storage_js ${CMAKE_SOURCE_DIR}/web/storage_errors.js)

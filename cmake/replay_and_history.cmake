@@ -1,13 +1,13 @@
 # Recorded games, replays and the game's history.
-#  - the recording reader, the recorder and the replay are part of the
-#    platform layer (they wrap any platform);
+#  - the recording reader, the recorder and the replay are a layer on the
+#    platform seam (they wrap any platform), which the app uses;
 #  - the history is a layer above the model, which the app attaches as a
 #    year observer;
 #  - the recordings in tests/replays are replayed as tests;
 #  - the recording reader has a fuzz target of its own, and another that
 #    replays what it reads.
-target_sources(ih_platform PRIVATE src/platform/recording_file.cpp src/platform/recorder.cpp
-                                   src/platform/replay.cpp)
+ih_layer(ih_recording recording LINKS ih_platform)
+target_link_libraries(ih_app PUBLIC ih_recording)
 
 ih_layer(ih_history history LINKS ih_model)
 target_link_libraries(ih_app PUBLIC ih_history)
@@ -19,6 +19,6 @@ if(IH_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
-  target_link_libraries(fuzz_recording_reader PRIVATE ih_platform)
+  target_link_libraries(fuzz_recording_reader PRIVATE ih_recording)
   target_link_libraries(fuzz_recording PRIVATE ih_app)
 endif()

@@ -1,7 +1,4 @@
-# The terminal backend's parts beyond the files listed with ih_terminal, and
-# the terminal tests, which run the built game in a pseudo-terminal.
-target_sources(ih_terminal PRIVATE src/platform/terminal_charset.cpp src/platform/terminal_colors.cpp
-                                   src/platform/terminal_problem.cpp src/platform/terminal_signals.cpp)
+# The terminal tests run the built game in a pseudo-terminal.
 
 if(BUILD_TESTING AND TARGET test_platform)
   add_dependencies(test_platform imperial-helm)

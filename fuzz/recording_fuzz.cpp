@@ -23,8 +23,8 @@
 
 #include "app/run.hpp"
 #include "app/session.hpp"
-#include "platform/recording_file.hpp"
 #include "platform/scripted.hpp"
+#include "recording/recording_file.hpp"
 #include "sealed_again.hpp"
 
 namespace {

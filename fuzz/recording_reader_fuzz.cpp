@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 #include "sealed_again.hpp"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "app/tournament.hpp"
 #include "client/join.hpp"
 #include "history/standings.hpp"
-#include "platform/printer.hpp"
-#include "platform/screen_reader.hpp"
-#include "platform/terminal.hpp"
 #include "server/serve.hpp"
+#include "terminal/printer.hpp"
+#include "terminal/screen_reader.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 

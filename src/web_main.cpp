@@ -12,9 +12,9 @@
 #include "app/options.hpp"
 #include "app/run.hpp"
 #include "app/session.hpp"
+#include "browser/web.hpp"
 #include "model/state.hpp"
 #include "persistence/persistence.hpp"
-#include "platform/web.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The page for a screen reader. The drawn screen is hidden from assistive
-// technology; what the game's transcript (src/platform/transcript.cpp, the
+// technology; what the game's transcript (src/terminal/transcript.cpp, the
 // terminal's --screen-reader text) says of each frame goes into a polite
 // log, and the keys go to an input labelled with the current prompt, which
 // keeps the focus. F1 (or Ctrl+R) says the prompt again, F2 or the Read

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "model/state.hpp"
-#include "platform/recorder.hpp"
-#include "platform/replay.hpp"
+#include "recording/recorder.hpp"
+#include "recording/replay.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/double_from_chars.hpp"
-#include "platform/printer.hpp"
+#include "platform/print_queue.hpp"
 
 namespace app {
 

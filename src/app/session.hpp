@@ -14,8 +14,8 @@
 #include "app/options.hpp"
 #include "history/history.hpp"
 #include "model/year_observer.hpp"
-#include "platform/recorder.hpp"
-#include "platform/recording_file.hpp"
+#include "recording/recorder.hpp"
+#include "recording/recording_file.hpp"
 
 namespace app {
 

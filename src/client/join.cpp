@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "client/service_link.hpp"
-#include "platform/printer.hpp"
-#include "platform/terminal.hpp"
 #include "server/messages.hpp"
 #include "server/tokens.hpp"
+#include "terminal/printer.hpp"
+#include "terminal/terminal.hpp"
 
 namespace client {
 

@@ -12,7 +12,7 @@
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "persistence/persistence.hpp"
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 #include "support/scripted_games.hpp"
 #include "support/temporary_directory.hpp"
 

@@ -15,7 +15,7 @@
 #include "app/session.hpp"
 #include "history/history.hpp"
 #include "persistence/persistence.hpp"
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 #include "support/scripted_games.hpp"
 #include "support/temporary_directory.hpp"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "flow/year_tables.hpp"
-#include "platform/printer.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/test_game.hpp"
+#include "terminal/printer.hpp"
 
 namespace {
 

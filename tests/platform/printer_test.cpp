@@ -1,6 +1,6 @@
 // Printer destinations: none, a text file, a device, and the print spooler
 // (through stand-in lpstat and lp commands placed first on PATH).
-#include "platform/printer.hpp"
+#include "terminal/printer.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The recording's text: what is written reads back the same, and a text
 // that is damaged, cut short or of another format is refused or read only
 // as far as it is whole, never as some other game.
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 
 #include <gtest/gtest.h>
 

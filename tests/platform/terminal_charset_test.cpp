@@ -1,6 +1,6 @@
 // Code page 437 on terminals: Unicode, line drawing, ASCII stand-ins, and the
 // character set the locale calls for.
-#include "platform/terminal_charset.hpp"
+#include "terminal/terminal_charset.hpp"
 
 #include <gtest/gtest.h>
 

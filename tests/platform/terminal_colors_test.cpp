@@ -1,5 +1,5 @@
 // How IBM colours are drawn, with colours and without.
-#include "platform/terminal_colors.hpp"
+#include "terminal/terminal_colors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Key decoding of the terminal backend, without a terminal.
-#include "platform/terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The transcript a screen reader is given: plain rows without decoration,
 // only what changed, the prompt last, and a typed field edited in place.
-#include "platform/transcript.hpp"
+#include "terminal/transcript.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/screen_reader.hpp"
+#include "terminal/screen_reader.hpp"
 
 namespace {
 

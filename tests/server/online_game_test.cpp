@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 #include "server/messages.hpp"
 #include "server/players.hpp"
 #include "server/store.hpp"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cuts the screen's font, kept in this folder so that building the page needs
 # no font tools: DejaVu Sans Mono (Debian's fonts-dejavu-core) cut down to the
-# 255 characters that code page 437 shows (src/platform/terminal_charset.cpp)
+# 255 characters that code page 437 shows (src/terminal/terminal_charset.cpp)
 # and compressed as WOFF2, with the font's licence beside it. Run it again
 # only to change the font; it installs the tools it needs (fonttools pulls in
 # about 100 MB).

@@ -1,7 +1,7 @@
 // The page around the game (web/page/*.js, joined in this order into one
 // script by cmake/WebSite.cmake, inside one function): the 80 x 25
 // screen as DOM cells, drawn by the game's browser backend
-// (src/platform/web.cpp) through the `page` object of start.js.
+// (src/browser/web.cpp) through the `page` object of start.js.
 
   const ROWS = 25;
   const COLUMNS = 80;

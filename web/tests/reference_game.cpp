@@ -27,9 +27,9 @@
 
 #include "app/run.hpp"
 #include "app/session.hpp"
-#include "platform/printer.hpp"
+#include "terminal/printer.hpp"
 #include "platform/scripted.hpp"
-#include "platform/terminal_charset.hpp"
+#include "terminal/terminal_charset.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/transcript.hpp"
+#include "terminal/transcript.hpp"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 
-#include "platform/terminal_signals.hpp"
+#include "terminal/terminal_signals.hpp"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/replay.hpp"
+#include "recording/replay.hpp"
 
 #include <algorithm>
 #include <cmath>

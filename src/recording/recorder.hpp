@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Printer destinations for the year report: a parallel-port device, the
 // system's print spooler, or a text file.
-#include "platform/printer.hpp"
+#include "terminal/printer.hpp"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal_signals.hpp"
+#include "terminal/terminal_signals.hpp"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // The IBM palette on curses colours, and the look without colours.
-#include "platform/terminal_colors.hpp"
+#include "terminal/terminal_colors.hpp"
 
 namespace platform {
 

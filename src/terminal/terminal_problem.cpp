@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 namespace platform {
 

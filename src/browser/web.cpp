@@ -10,7 +10,7 @@
 // every few milliseconds the game hands the browser back its event loop, so
 // that the page draws, takes the keys that steer the replay and never
 // freezes.
-#include "platform/web.hpp"
+#include "browser/web.hpp"
 
 #include <emscripten.h>
 
@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_charset.hpp"
-#include "platform/terminal_keys.hpp"
-#include "platform/transcript.hpp"
+#include "terminal/terminal_charset.hpp"
+#include "terminal/terminal_keys.hpp"
+#include "terminal/transcript.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The decoding of the bytes a terminal sends into the game's keys.
-#include "platform/terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "platform/terminal_charset.hpp"
+#include "terminal/terminal_charset.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/recorder.hpp"
+#include "recording/recorder.hpp"
 
 #include <limits>
 

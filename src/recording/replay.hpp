@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "platform/recorder.hpp"
-#include "platform/recording_file.hpp"
+#include "recording/recorder.hpp"
+#include "recording/recording_file.hpp"
 
 namespace platform {
 

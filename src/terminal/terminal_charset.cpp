@@ -1,5 +1,5 @@
 // Code page 437 as Unicode, as VT100 line drawing and as ASCII stand-ins.
-#include "platform/terminal_charset.hpp"
+#include "terminal/terminal_charset.hpp"
 
 #include <array>
 #include <cctype>

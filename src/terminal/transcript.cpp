@@ -1,11 +1,11 @@
-#include "platform/transcript.hpp"
+#include "terminal/transcript.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 
-#include "platform/terminal_charset.hpp"
+#include "terminal/terminal_charset.hpp"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The screen-reader backend. The keyboard is read as the terminal backend
 // reads it (raw bytes through the same decoder, the same signal handling);
 // the output is the transcript of each presented frame.
-#include "platform/screen_reader.hpp"
+#include "terminal/screen_reader.hpp"
 
 #include <poll.h>
 #include <termios.h>
@@ -17,9 +17,9 @@
 #include <deque>
 #include <stdexcept>
 
-#include "platform/terminal.hpp"
-#include "platform/terminal_keys.hpp"
-#include "platform/terminal_signals.hpp"
+#include "terminal/terminal.hpp"
+#include "terminal/terminal_keys.hpp"
+#include "terminal/terminal_signals.hpp"
 
 namespace platform {
 

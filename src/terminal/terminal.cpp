@@ -7,7 +7,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -31,10 +31,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal_charset.hpp"
-#include "platform/terminal_colors.hpp"
-#include "platform/terminal_keys.hpp"
-#include "platform/terminal_signals.hpp"
+#include "terminal/terminal_charset.hpp"
+#include "terminal/terminal_colors.hpp"
+#include "terminal/terminal_keys.hpp"
+#include "terminal/terminal_signals.hpp"
 
 namespace platform {
 
