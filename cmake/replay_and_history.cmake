@@ -7,10 +7,8 @@
 #  - the recording reader has a fuzz target of its own, and another that
 #    replays what it reads.
 ih_layer(ih_recording recording LINKS ih_platform)
-target_link_libraries(ih_app PUBLIC ih_recording)
-
 ih_layer(ih_history history LINKS ih_model)
-target_link_libraries(ih_app PUBLIC ih_history)
+target_link_libraries(ih_app PUBLIC ih_history ih_recording)
 
 if(IH_FUZZ)
   add_executable(fuzz_recording_reader fuzz/recording_reader_fuzz.cpp)
