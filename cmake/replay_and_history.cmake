@@ -8,6 +8,8 @@
 #    replays what it reads.
 ih_layer(ih_recording recording LINKS ih_platform)
 ih_layer(ih_history history LINKS ih_model)
+# In this order: the web edition's merged functions, and so the functions its
+# wait-stack probe must keep (cmake/Web.cmake), follow the order of the link.
 target_link_libraries(ih_app PUBLIC ih_history ih_recording)
 
 if(IH_FUZZ)
