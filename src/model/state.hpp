@@ -10,13 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/single.hpp"
 #include "model/opponents.hpp"
+#include "model/twister.hpp"
 #include "model/year_observer.hpp"
 
 namespace game {
@@ -133,14 +133,14 @@ struct GameState {
 // that the next RandomUpTo calls return.
 class Random {
  public:
-  void Seed(uint32_t seed) { engine_.seed(seed); }
+  void Seed(uint32_t seed) { engine_.Seed(seed); }
   // The next uniform value, a multiple of 2^-24 below 1.
   float NextUniform();
   std::deque<int> scripted;  // results for the next RandomUpTo calls
   long long draws = 0;       // how many RandomUpTo calls were made
 
  private:
-  std::mt19937 engine_{0};
+  Twister engine_{0};
 };
 
 // Values kept between turns and years that the save file and the elimination

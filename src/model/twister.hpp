@@ -1,0 +1,30 @@
+// The Mersenne twister MT19937: for the same seed the same numbers as
+// std::mt19937, in the same order. Its 624 words are renewed and tempered a
+// block at a time, four lanes together, so that a draw is one load; the
+// game makes about 1,300 draws a year.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace game {
+
+class Twister {
+ public:
+  explicit Twister(uint32_t seed = 5489u) { Seed(seed); }
+  void Seed(uint32_t seed);
+  uint32_t operator()() {
+    if (next_ == kWords) Renew();
+    return tempered_[next_++];
+  }
+
+ private:
+  static constexpr std::size_t kWords = 624;
+  void Renew();
+  std::array<uint32_t, kWords> words_{};
+  std::array<uint32_t, kWords> tempered_{};
+  std::size_t next_ = kWords;
+};
+
+}  // namespace game
