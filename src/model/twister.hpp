@@ -1,7 +1,7 @@
 // The Mersenne twister MT19937: for the same seed the same numbers as
 // std::mt19937, in the same order. Its 624 words are renewed and tempered a
-// block at a time, four lanes together, so that a draw is one load; the
-// game makes about 1,300 draws a year.
+// block at a time, four lanes together, so that a draw is one load; a
+// nine-country year makes about 1,100 draws.
 #pragma once
 
 #include <array>
