@@ -1,6 +1,7 @@
 #include "support/auto_player.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,50 @@ int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+namespace {
+
+// Whether the cells hold the same characters, whatever their colours. Eight
+// cells are three words, whose characters are every third byte from the first.
+bool SameCharacters(const platform::Cell* a, const platform::Cell* b, std::size_t count) {
+  static_assert(sizeof(platform::Cell) == 3, "a cell is three bytes: character, colours");
+  static constexpr std::array<std::uint64_t, 3> kCharacterBytes = {
+      0x00FF0000FF0000FFull, 0xFF0000FF0000FF00ull, 0x0000FF0000FF0000ull};
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t differ = 0;
+    for (std::size_t w = 0; w < 3; ++w) {
+      std::uint64_t p = 0;
+      std::uint64_t q = 0;
+      std::memcpy(&p, x + 3 * i + 8 * w, 8);
+      std::memcpy(&q, y + 3 * i + 8 * w, 8);
+      differ |= (p ^ q) & kCharacterBytes[w];
+    }
+    if (differ != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (a[i].ch != b[i].ch) return false;
+  return true;
+}
+
+}  // namespace
+
+// Read in place and remembered only when it changed: a computer game
+// passes here at every wait.
+bool AutoPlayer::SamePrompt(const platform::Frame& frame) {
+  const auto& row = frame.cells[static_cast<std::size_t>(frame.cursorRow - 1)];
+  const bool same = frame.cursorRow == prompt_.row && frame.cursorColumn == prompt_.column &&
+                    SameCharacters(row.data(), prompt_.cells.data(),
+                                   static_cast<std::size_t>(frame.cursorColumn - 1));
+  if (!same) {
+    prompt_.row = frame.cursorRow;
+    prompt_.column = frame.cursorColumn;
+    prompt_.cells = row;
+  }
+  return same;
+}
+
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
   if (0 != FindOnRow(frame, frame.cursorRow, "for the Population ?"))
     return NumberOnRow(frame, 3, 53);
@@ -59,11 +104,7 @@ std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) 
 std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame) {
   ++keys;
   if (nextPending_ < pendingCount_) return pending_[nextPending_++];
-  Prompt prompt{frame.cursorRow, frame.cursorColumn, {}};
-  for (int column = 1; column < frame.cursorColumn; ++column)
-    prompt.before[static_cast<size_t>(column - 1)] = frame.at(frame.cursorRow, column).ch;
-  attempts_ = prompt == prompt_ ? attempts_ + 1 : 0;
-  prompt_ = prompt;
+  attempts_ = SamePrompt(frame) ? attempts_ + 1 : 0;
   // Ctrl+X empties a field that already holds the default before 0 is typed.
   static constexpr uint8_t kAnswers[] = {
       platform::kEnter, platform::kCtrlX, '0', platform::kEnter, 'n', platform::kEnter};
