@@ -40,13 +40,27 @@ bool TextAt(const platform::Frame& frame, int row, int column, std::string_view 
   return true;
 }
 
+namespace {
+
+using RowCharacters = std::array<char, platform::kColumns>;
+
+RowCharacters CharactersOf(const platform::Frame& frame, int row) {
+  RowCharacters characters;
+  for (int column = 1; column <= platform::kColumns; ++column)
+    characters[static_cast<std::size_t>(column - 1)] = static_cast<char>(frame.at(row, column).ch);
+  return characters;
+}
+
+int FindIn(const RowCharacters& characters, std::string_view text) {
+  const std::size_t at = std::string_view(characters.data(), characters.size()).find(text);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+}  // namespace
+
 // The row's characters gathered once, then searched by the library.
 int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
-  char characters[platform::kColumns];
-  for (int column = 1; column <= platform::kColumns; ++column)
-    characters[column - 1] = static_cast<char>(frame.at(row, column).ch);
-  const std::size_t at = std::string_view(characters, platform::kColumns).find(text);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+  return FindIn(CharactersOf(frame, row), text);
 }
 
 namespace {
@@ -82,9 +96,12 @@ bool SameCharacters(const platform::Cell* a, const platform::Cell* b, std::size_
 // passes here at every wait.
 bool AutoPlayer::SamePrompt(const platform::Frame& frame) {
   const auto& row = frame.cells[static_cast<std::size_t>(frame.cursorRow - 1)];
+  const auto before = static_cast<std::size_t>(frame.cursorColumn - 1);
+  // Mostly the very same cells, colours too: the library's compare says so
+  // at once.
   const bool same = frame.cursorRow == prompt_.row && frame.cursorColumn == prompt_.column &&
-                    SameCharacters(row.data(), prompt_.cells.data(),
-                                   static_cast<std::size_t>(frame.cursorColumn - 1));
+                    (std::memcmp(row.data(), prompt_.cells.data(), 3 * before) == 0 ||
+                     SameCharacters(row.data(), prompt_.cells.data(), before));
   if (!same) {
     prompt_.row = frame.cursorRow;
     prompt_.column = frame.cursorColumn;
@@ -94,10 +111,9 @@ bool AutoPlayer::SamePrompt(const platform::Frame& frame) {
 }
 
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
-  if (0 != FindOnRow(frame, frame.cursorRow, "for the Population ?"))
-    return NumberOnRow(frame, 3, 53);
-  if (0 != FindOnRow(frame, frame.cursorRow, "Would You like to Spend ?"))
-    return NumberOnRow(frame, 12, 30);
+  const RowCharacters prompt = CharactersOf(frame, frame.cursorRow);
+  if (0 != FindIn(prompt, "for the Population ?")) return NumberOnRow(frame, 3, 53);
+  if (0 != FindIn(prompt, "Would You like to Spend ?")) return NumberOnRow(frame, 12, 30);
   return std::nullopt;
 }
 
