@@ -41,19 +41,18 @@ T Temper(T y) {
 
 }  // namespace
 
-void Twister::Seed(uint32_t seed) {
-  words_[0] = seed;
-  for (std::size_t i = 1; i < kWords; ++i)
-    words_[i] = 1812433253u * (words_[i - 1] ^ (words_[i - 1] >> 30)) + static_cast<uint32_t>(i);
-  next_ = kWords;
-}
-
 // In the order of the reference algorithm: words 0 to 226 take the old word
 // 397 places on; words 227 to 622 the word 227 places back, already renewed
 // (more than four back, so a group of four never reads one of its own);
 // word 623 wraps to word 0.
 void Twister::Renew() {
   uint32_t* x = words_.data();
+  if (!seeded_) {
+    x[0] = seed_;
+    for (std::size_t i = 1; i < kWords; ++i)
+      x[i] = 1812433253u * (x[i - 1] ^ (x[i - 1] >> 30)) + static_cast<uint32_t>(i);
+    seeded_ = true;
+  }
   constexpr std::size_t kFirst = kWords - kShift;  // 227
   std::size_t k = 0;
   for (; k + 4 <= kFirst; k += 4)

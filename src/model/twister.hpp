@@ -13,7 +13,13 @@ namespace game {
 class Twister {
  public:
   explicit Twister(uint32_t seed = 5489u) { Seed(seed); }
-  void Seed(uint32_t seed);
+  // The words are made from the seed at the first draw: a generator seeded
+  // again before it draws (a new game's) makes them once.
+  void Seed(uint32_t seed) {
+    seed_ = seed;
+    seeded_ = false;
+    next_ = kWords;
+  }
   uint32_t operator()() {
     if (next_ == kWords) Renew();
     return tempered_[next_++];
@@ -25,6 +31,8 @@ class Twister {
   std::array<uint32_t, kWords> words_{};
   std::array<uint32_t, kWords> tempered_{};
   std::size_t next_ = kWords;
+  uint32_t seed_ = 0;
+  bool seeded_ = false;  // words_ hold the seed's first words
 };
 
 }  // namespace game
