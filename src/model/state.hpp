@@ -213,9 +213,14 @@ void StoreTurnValues(Game& game);
 // The treasury as the game shows it (seven significant digits), never negative.
 void NormaliseTreasury(Game& game);
 
-// The current country's cell of a column.
-double& CurrentCell(Game& game, CountryField field);
-double CurrentCell(const Game& game, CountryField field);
+// The current country's cell of a column (inline: the rules ask for one at
+// nearly every step).
+inline double& CurrentCell(Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+inline double CurrentCell(const Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
 // A country's name; row 0 is the World Market's.
 const std::string& NameOf(const Game& game, int row);
 // The army units a country still has at home this year (the second value of
