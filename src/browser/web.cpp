@@ -253,7 +253,9 @@ void WebPlatform::Present(const Frame& frame) {
   const Clock::time_point now = Clock::now();
   if (now - drawnAt_ >= kFrameInterval) DrawPending();
   if (now - ranSince_ < kSlice) return;
-  DrawPending();
+  // The frame is not drawn for the yield: the browser shows what was drawn
+  // at its next animation frame, and a game running on draws at most once
+  // a frame interval however often it yields.
   ih_yield();
   ranSince_ = Clock::now();
 }

@@ -46,6 +46,11 @@ inline bool HasLowByte(std::uint64_t word) {
   return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
 }
 
+// The same for four bytes.
+inline bool HasLowByte(std::uint32_t word) {
+  return ((word - 0x20202020u) & ~word & 0x80808080u) != 0;
+}
+
 // How many characters from the start are shown ones. Eight at a time first
 // (the last eight may overlap those before), then one by one from the first
 // word that holds a byte below 32.
@@ -82,6 +87,10 @@ inline std::size_t ShownRun(const uint8_t* text, std::size_t count) {
     for (; i + 8 <= count; i += 8)
       if (HasLowByte(detail::Load8(text + i))) break;
     if (i + 8 > count && !HasLowByte(detail::Load8(text + count - 8))) return count;
+  } else if (count >= 4) {
+    // Four to seven: the first four and the last four, which may overlap.
+    if (!HasLowByte(detail::Load4(text)) && !HasLowByte(detail::Load4(text + count - 4)))
+      return count;
   }
   while (i < count && !IsControl(text[i])) ++i;
   return i;

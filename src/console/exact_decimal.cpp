@@ -145,17 +145,35 @@ constexpr std::array<std::uint64_t, 20> MakeSmallPowersOfTen() {
 }
 constexpr std::array<std::uint64_t, 20> kSmallPowersOfTen = MakeSmallPowersOfTen();
 
-// The digits of a non-zero 64-bit number, written from the right two at a time.
+// Below 10,000 (in fact below 43,699) a number's hundreds are a multiply and
+// a shift.
+constexpr std::uint32_t Hundreds(std::uint32_t below10000) {
+  return (below10000 * 5243) >> 19;
+}
+static_assert(Hundreds(9999) == 99 && Hundreds(100) == 1 && Hundreds(99) == 0);
+
+// The digits of a non-zero 64-bit number, written from the right four at a
+// time (one division for four digits), then the last one to four.
 int SmallDigits(std::uint64_t value, char* out) {
   // The count is `estimate` or one more.
   const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
   const int count = static_cast<int>(estimate) + (value >= kSmallPowersOfTen[estimate] ? 1 : 0);
   char* p = out + count;
-  while (value >= 100) {
-    const std::uint64_t rest = value / 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs.data() + 2 * (value - rest * 100), 2);
+  while (value >= 10000) {
+    const std::uint64_t rest = value / 10000;
+    const auto four = static_cast<std::uint32_t>(value - rest * 10000);
+    const std::uint32_t high = Hundreds(four);
+    p -= 4;
+    std::memcpy(p, kDigitPairs.data() + 2 * high, 2);
+    std::memcpy(p + 2, kDigitPairs.data() + 2 * (four - high * 100), 2);
     value = rest;
+  }
+  if (value >= 100) {
+    const auto three = static_cast<std::uint32_t>(value);
+    const std::uint32_t high = Hundreds(three);
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * (three - high * 100), 2);
+    value = high;
   }
   if (value >= 10) {
     std::memcpy(p - 2, kDigitPairs.data() + 2 * value, 2);

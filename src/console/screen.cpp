@@ -24,8 +24,10 @@ unsigned char* Screen::CellBytes(int row, int column) {
               static_cast<std::size_t>(column - 1));
 }
 
+// A frame starts blank in the screen's first colours (a cell's own
+// defaults), so there is nothing to fill.
 Screen::Screen() {
-  for (auto& row : frame_.cells) row.fill(platform::Cell{' ', fg_, bg_});
+  static_assert(platform::Cell{} == platform::Cell{' ', 7, 0});
   blankRows_ = kScrolledRows;
   blankFg_ = fg_;
   blankBg_ = bg_;

@@ -152,13 +152,6 @@ void EndProgramAfterFinalScreen(Game& game) {
   throw ProgramEnd{0};
 }
 
-double& CurrentCell(Game& game, CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-double CurrentCell(const Game& game, CountryField field) {
-  return game.table(game.state.CurrentCountry, field);
-}
-
 const std::string& NameOf(const Game& game, int row) {
   return game.CountryNames[static_cast<size_t>(row)];
 }

@@ -10,13 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/single.hpp"
 #include "model/opponents.hpp"
+#include "model/twister.hpp"
 #include "model/year_observer.hpp"
 
 namespace game {
@@ -133,14 +133,14 @@ struct GameState {
 // that the next RandomUpTo calls return.
 class Random {
  public:
-  void Seed(uint32_t seed) { engine_.seed(seed); }
+  void Seed(uint32_t seed) { engine_.Seed(seed); }
   // The next uniform value, a multiple of 2^-24 below 1.
   float NextUniform();
   std::deque<int> scripted;  // results for the next RandomUpTo calls
   long long draws = 0;       // how many RandomUpTo calls were made
 
  private:
-  std::mt19937 engine_{0};
+  Twister engine_{0};
 };
 
 // Values kept between turns and years that the save file and the elimination
@@ -213,9 +213,14 @@ void StoreTurnValues(Game& game);
 // The treasury as the game shows it (seven significant digits), never negative.
 void NormaliseTreasury(Game& game);
 
-// The current country's cell of a column.
-double& CurrentCell(Game& game, CountryField field);
-double CurrentCell(const Game& game, CountryField field);
+// The current country's cell of a column (inline: the rules ask for one at
+// nearly every step).
+inline double& CurrentCell(Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
+inline double CurrentCell(const Game& game, CountryField field) {
+  return game.table(game.state.CurrentCountry, field);
+}
 // A country's name; row 0 is the World Market's.
 const std::string& NameOf(const Game& game, int row);
 // The army units a country still has at home this year (the second value of

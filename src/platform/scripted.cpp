@@ -82,6 +82,11 @@ void ScriptedPlatform::Present(const Frame& frame) {
   if (transcript.size() > 50) transcript.pop_front();
 }
 
+const Frame& ScriptedPlatform::Blank() {
+  static const Frame blank;
+  return blank;
+}
+
 std::string FrameRow(const Frame& frame, int row) {
   std::string text;
   for (int column = 1; column <= kColumns; ++column)

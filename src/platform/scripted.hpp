@@ -52,7 +52,7 @@ class ScriptedPlatform : public Platform {
   Printer& printer() override { return printerCapture; }
   uint32_t SecondsSinceMidnight() override { return 12345; }
 
-  const Frame& presented() const { return presented_ ? *presented_ : empty_; }
+  const Frame& presented() const { return presented_ ? *presented_ : Blank(); }
   size_t pendingKeys() const { return script_.size() - taken_; }
 
   Millis now{0};
@@ -75,7 +75,9 @@ class ScriptedPlatform : public Platform {
   const Entry& Next() const { return script_[taken_]; }
   void TakeNext();
   const Frame* presented_ = nullptr;  // the game's own frame, which outlives every wait
-  Frame empty_;
+  // What is shown before anything was presented: one blank frame for every
+  // platform, so that making one (a planner makes many) fills no cells.
+  static const Frame& Blank();
 };
 
 // The frame's row (1 to 25) as text, code page 437 bytes.

@@ -1,6 +1,7 @@
 #include "support/auto_player.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,31 +40,87 @@ bool TextAt(const platform::Frame& frame, int row, int column, std::string_view 
   return true;
 }
 
-// The row's characters gathered once, then searched by the library.
-int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
-  char characters[platform::kColumns];
+namespace {
+
+using RowCharacters = std::array<char, platform::kColumns>;
+
+RowCharacters CharactersOf(const platform::Frame& frame, int row) {
+  RowCharacters characters;
   for (int column = 1; column <= platform::kColumns; ++column)
-    characters[column - 1] = static_cast<char>(frame.at(row, column).ch);
-  const std::size_t at = std::string_view(characters, platform::kColumns).find(text);
+    characters[static_cast<std::size_t>(column - 1)] = static_cast<char>(frame.at(row, column).ch);
+  return characters;
+}
+
+int FindIn(const RowCharacters& characters, std::string_view text) {
+  const std::size_t at = std::string_view(characters.data(), characters.size()).find(text);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+}  // namespace
+
+// The row's characters gathered once, then searched by the library.
+int FindOnRow(const platform::Frame& frame, int row, std::string_view text) {
+  return FindIn(CharactersOf(frame, row), text);
+}
+
+namespace {
+
+// Whether the cells hold the same characters, whatever their colours. Eight
+// cells are three words, whose characters are every third byte from the first.
+bool SameCharacters(const platform::Cell* a, const platform::Cell* b, std::size_t count) {
+  static_assert(sizeof(platform::Cell) == 3, "a cell is three bytes: character, colours");
+  static constexpr std::array<std::uint64_t, 3> kCharacterBytes = {
+      0x00FF0000FF0000FFull, 0xFF0000FF0000FF00ull, 0x0000FF0000FF0000ull};
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t differ = 0;
+    for (std::size_t w = 0; w < 3; ++w) {
+      std::uint64_t p = 0;
+      std::uint64_t q = 0;
+      std::memcpy(&p, x + 3 * i + 8 * w, 8);
+      std::memcpy(&q, y + 3 * i + 8 * w, 8);
+      differ |= (p ^ q) & kCharacterBytes[w];
+    }
+    if (differ != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (a[i].ch != b[i].ch) return false;
+  return true;
+}
+
+}  // namespace
+
+// Read in place and remembered only when it changed: a computer game
+// passes here at every wait.
+bool AutoPlayer::SamePrompt(const platform::Frame& frame) {
+  const auto& row = frame.cells[static_cast<std::size_t>(frame.cursorRow - 1)];
+  const auto before = static_cast<std::size_t>(frame.cursorColumn - 1);
+  // Mostly the very same cells, colours too: the library's compare says so
+  // at once.
+  const bool same = frame.cursorRow == prompt_.row && frame.cursorColumn == prompt_.column &&
+                    (std::memcmp(row.data(), prompt_.cells.data(), 3 * before) == 0 ||
+                     SameCharacters(row.data(), prompt_.cells.data(), before));
+  if (!same) {
+    prompt_.row = frame.cursorRow;
+    prompt_.column = frame.cursorColumn;
+    prompt_.cells = row;
+  }
+  return same;
+}
+
 std::optional<double> AutoPlayer::AvailableAmount(const platform::Frame& frame) const {
-  if (0 != FindOnRow(frame, frame.cursorRow, "for the Population ?"))
-    return NumberOnRow(frame, 3, 53);
-  if (0 != FindOnRow(frame, frame.cursorRow, "Would You like to Spend ?"))
-    return NumberOnRow(frame, 12, 30);
+  const RowCharacters prompt = CharactersOf(frame, frame.cursorRow);
+  if (0 != FindIn(prompt, "for the Population ?")) return NumberOnRow(frame, 3, 53);
+  if (0 != FindIn(prompt, "Would You like to Spend ?")) return NumberOnRow(frame, 12, 30);
   return std::nullopt;
 }
 
 std::optional<platform::Key> AutoPlayer::operator()(const platform::Frame& frame) {
   ++keys;
   if (nextPending_ < pendingCount_) return pending_[nextPending_++];
-  Prompt prompt{frame.cursorRow, frame.cursorColumn, {}};
-  for (int column = 1; column < frame.cursorColumn; ++column)
-    prompt.before[static_cast<size_t>(column - 1)] = frame.at(frame.cursorRow, column).ch;
-  attempts_ = prompt == prompt_ ? attempts_ + 1 : 0;
-  prompt_ = prompt;
+  attempts_ = SamePrompt(frame) ? attempts_ + 1 : 0;
   // Ctrl+X empties a field that already holds the default before 0 is typed.
   static constexpr uint8_t kAnswers[] = {
       platform::kEnter, platform::kCtrlX, '0', platform::kEnter, 'n', platform::kEnter};

@@ -27,13 +27,15 @@ class AutoPlayer {
 
  private:
   std::optional<double> AvailableAmount(const platform::Frame& frame) const;
-  // The cursor's position and the text before it, held in place so that
+  // Whether the frame's cursor stands where it stood at the last prompt,
+  // after the same characters (colours aside); the frame's is then remembered.
+  bool SamePrompt(const platform::Frame& frame);
+  // The cursor's position and its row's cells, held in place so that
   // answering a prompt does not touch the heap.
   struct Prompt {
     int row = 0;
     int column = 0;
-    std::array<uint8_t, platform::kColumns> before{};
-    bool operator==(const Prompt&) const = default;
+    std::array<platform::Cell, platform::kColumns> cells{};
   };
   Prompt prompt_;
   int attempts_ = 0;  // keys sent at this prompt

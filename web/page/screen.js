@@ -60,7 +60,7 @@
     }
     if (row < ROWS - 1) runs.push('\n');
     rows[row].replaceChildren(...runs);
-    inPhase(blinkingRuns);
+    if (blinkingRuns.length > 0) inPhaseSoon(blinkingRuns);
     if (row === cursorRow) placeCursor();
   }
 
@@ -86,6 +86,25 @@
     }
   }
   inPhase([cursor]);
+
+  // Blinking runs drawn since the last animation frame are put in phase at
+  // the next one, all together: asking an element for its animations makes
+  // the browser work out the styles of the page first, which a game drawing
+  // many rows between two frames would otherwise pay for at every run.
+  let unphased = [];
+  function inPhaseSoon(elements) {
+    if (unphased.length === 0) {
+      requestAnimationFrame(function () {
+        const drawn = unphased;
+        unphased = [];
+        inPhase(drawn.filter((element) => element.isConnected));
+      });
+    } else if (unphased.length > 1000) {
+      // A hidden tab has no animation frames: keep only what is still shown.
+      unphased = unphased.filter((element) => element.isConnected);
+    }
+    unphased.push(...elements);
+  }
 
   // The screen keeps the 4:3 shape of the monitor it was made for and fills
   // as much of the window as that allows.
