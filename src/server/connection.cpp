@@ -96,6 +96,8 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (!message) return Refuse("this message is not understood");
     if (message->kind == ClientMessage::Kind::kKey)
       TakeKey(*message);
+    else if (message->kind == ClientMessage::Kind::kLinks)
+      game_ ? game_->SendLinks(*this, seated_.seat) : Refuse("ask for the links as the host");
     else
       TakeSeat(*message);
     if (!closing_) Read();
@@ -105,10 +107,9 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (game_) return Refuse("this connection has its seat already");
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
-        std::string token;
-        const auto made = lobby_.NewGame(token);
+        const auto made = lobby_.NewGame(message.turnLimit);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
-        Push(false, "host " + token);
+        Push(false, "host " + std::get<Found>(made).token);
         return SitDown(std::get<Found>(made));
       }
       auto found = lobby_.Find(message.token);
@@ -123,7 +124,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     seatDeadline_.cancel();
     game_ = found.game;
     seated_ = {found.seat, found.hash, {}};
-    game_->Join(shared_from_this(), found.seat, found.hash);
+    game_->Join(shared_from_this(), found.seat, found.hash, found.token);
   }
 
   void TakeKey(const ClientMessage& message) {
