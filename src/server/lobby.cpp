@@ -22,8 +22,8 @@ int Lobby::RebuildAll(std::chrono::milliseconds limit) {
 }
 
 std::variant<Found, std::string> Lobby::NewGame(int64_t turnLimit) {
-  if (turnLimit != 0 && (turnLimit < settings_.shortestTurnLimit.count() ||
-                         turnLimit > kLongestTurnLimit))
+  if (turnLimit != 0 &&
+      (turnLimit < settings_.shortestTurnLimit.count() || turnLimit > kLongestTurnLimit))
     return "a turn limit is from " + SayDuration(settings_.shortestTurnLimit) + " to " +
            SayDuration(std::chrono::seconds(kLongestTurnLimit));
   {

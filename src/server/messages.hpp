@@ -32,8 +32,8 @@ struct ClientMessage {
   Kind kind = Kind::kNew;
   int64_t turnLimit = 0;  // new: seconds (0: none)
   std::string token;      // join
-  int64_t number = 0;  // key
-  platform::Key key;   // key
+  int64_t number = 0;     // key
+  platform::Key key;      // key
   bool operator==(const ClientMessage&) const = default;
 };
 

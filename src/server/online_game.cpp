@@ -51,8 +51,7 @@ class OnlineGame::Seats : public game::YearObserver {
   OnlineGame& owner_;
 };
 
-OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings,
-                       std::string hostToken)
+OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings, std::string hostToken)
     : store_(store),
       id_(id),
       settings_(std::move(settings)),

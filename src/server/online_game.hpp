@@ -19,8 +19,8 @@
 namespace server {
 
 struct GameSettings {
-  std::string dataDir;           // the saved games of online games go here
-  std::optional<uint32_t> seed;  // new games start from it (else the time of day)
+  std::string dataDir;                         // the saved games of online games go here
+  std::optional<uint32_t> seed;                // new games start from it (else the time of day)
   std::chrono::seconds shortestTurnLimit{60};  // a game's limit is at least this
 };
 

@@ -154,9 +154,11 @@ std::optional<platform::Key> OnlinePlatform::PollKey() {
     // Recorded as any key is; it comes from no connection, so nobody is
     // told it was kept.
     defaultDue_ = false;
+    const platform::Key key = NextLimitStep().key;
     lapsed_ = true;
     lapsedFrame_ = frame_;
-    handed_ = Typed{{}, {{0, Role::kHost, 0}, {}, "the turn limit"}, 0, {platform::kEnter, 0}};
+    lastLimitKey_ = key;
+    handed_ = Typed{{}, {{0, Role::kHost, 0}, {}, "the turn limit"}, 0, key};
     prompted_ = false;
     return handed_->key;
   }
@@ -211,23 +213,29 @@ bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
   return defaultDue_ || !inbox_.empty();
 }
 
-std::chrono::milliseconds OnlinePlatform::Allowed() const {
-  // A stuck prompt (the screen did not change at the last Enter) waits the
-  // whole limit again, so that such a place costs one key per limit.
-  const bool onTheMove = lapsed_ && lapsedFrame_ && lapsedFrame_->cells != frame_.cells;
-  return onTheMove ? std::min<std::chrono::milliseconds>(kLapsedPause, turnLimit_) : turnLimit_;
+OnlinePlatform::LimitStep OnlinePlatform::NextLimitStep() const {
+  constexpr platform::Key kEnter{platform::kEnter, 0}, kNo{'n', 0};
+  const auto pause = std::min<std::chrono::milliseconds>(kLapsedPause, turnLimit_);
+  if (!lapsed_ || !lapsedFrame_) return {turnLimit_, kEnter};
+  if (lapsedFrame_->cells != frame_.cells) return {pause, kEnter};
+  // Enter changed nothing: a yes-or-no question, which has no default; No
+  // is the answer that commits a player to nothing (its Enter follows).
+  if (lastLimitKey_ == kEnter) return {pause, kNo};
+  // Stuck even so: the whole limit again, so that such a place costs one
+  // key per limit.
+  return {turnLimit_, kEnter};
 }
 
 bool OnlinePlatform::LimitRunOut(Clock::time_point now) const {
   if (turnLimit_.count() == 0 || !prompted_ || !LimitApplies(moment_.phase)) return false;
-  return now - promptedAt_ >= Allowed();
+  return now - promptedAt_ >= NextLimitStep().wait;
 }
 
 Clock::time_point OnlinePlatform::NextChange(Clock::time_point now) const {
   if (!prompted_) return now + kMinute;
   Clock::time_point next = promptedAt_ + ((now - promptedAt_) / kMinute + 1) * kMinute;
   if (turnLimit_.count() > 0 && LimitApplies(moment_.phase))
-    next = std::min(next, promptedAt_ + Allowed());
+    next = std::min(next, promptedAt_ + NextLimitStep().wait);
   return next;
 }
 

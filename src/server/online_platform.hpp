@@ -73,9 +73,10 @@ class OnlinePlatform : public platform::Platform {
   // The next wait ends the game with platform::InputClosed.
   void Stop();
   // A prompt (after the set-up) that no one answers within the limit is
-  // answered with Enter, as a player would; while the players stay away,
-  // the further prompts of that turn get theirs after a short pause. Zero:
-  // the game waits for as long as it takes.
+  // answered with Enter, as a player would (a yes-or-no question, which
+  // Enter does not answer, with No); while the players stay away, the
+  // further prompts of that turn get theirs after a short pause. Zero: the
+  // game waits for as long as it takes.
   void SetTurnLimit(std::chrono::milliseconds limit);
   // True once the game waits for its first key from a player (a rebuilt
   // game has then replayed its stored keys).
@@ -108,8 +109,13 @@ class OnlinePlatform : public platform::Platform {
   // Under the lock: refuses the queued keys that do not count now; true
   // when one that counts is first in the queue.
   bool SortInbox();
-  // Under the lock: how long the open prompt may wait for a player.
-  std::chrono::milliseconds Allowed() const;
+  // Under the lock: how long the open prompt may wait for a player, and
+  // the key the limit then presses.
+  struct LimitStep {
+    std::chrono::milliseconds wait;
+    platform::Key key;
+  };
+  LimitStep NextLimitStep() const;
   // Under the lock: the turn limit has run out at the open prompt.
   bool LimitRunOut(std::chrono::steady_clock::time_point now) const;
   // Under the lock: when the open prompt's wait next changes what the
@@ -137,7 +143,8 @@ class OnlinePlatform : public platform::Platform {
   std::chrono::milliseconds turnLimit_{0};
   bool defaultDue_ = false;  // the next key is the limit's Enter
   bool lapsed_ = false;      // the limit ran out in this moment and no player has typed since
-  std::optional<platform::Frame> lapsedFrame_;  // the screen the limit's last Enter answered
+  std::optional<platform::Frame> lapsedFrame_;  // the screen the limit's last key answered
+  platform::Key lastLimitKey_;
   uint64_t typedCount_ = 0;
   std::optional<Typed> handed_;
   std::function<int64_t(const std::string&)> keptOf_;

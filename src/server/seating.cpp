@@ -87,8 +87,7 @@ platform::Frame WaitingScreen(const Moment& moment, const WaitingFacts& facts) {
   Write(frame, 7, 3, "Its prompt has waited " + SayDuration(facts.waited) + ".", 7);
   if (facts.turnLimit.count() > 0)
     Write(frame, 8, 3,
-          "After " + SayDuration(facts.turnLimit) + " without a key, the game presses Enter.",
-          7);
+          "After " + SayDuration(facts.turnLimit) + " without a key, the game presses Enter.", 7);
   Write(frame, 10, 3, "Your screen comes back when the turn is over.", 7);
   Write(frame, 12, 3, "Connected:", 14);
   int row = 13;
