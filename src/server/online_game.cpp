@@ -129,8 +129,16 @@ void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
 bool OnlineGame::StoreLine(std::string_view line) {
   const int64_t index = nextLine_++;
   std::optional<Typed>& handed = platform_.handed();
-  if (static_cast<size_t>(index) < stored_.size() && stored_[static_cast<size_t>(index)] == line)
-    return true;
+  if (static_cast<size_t>(index) < stored_.size()) {
+    if (stored_[static_cast<size_t>(index)] == line) return true;
+    // A stored row is never written over: the game was played otherwise
+    // (by a build whose numbers differ), and its rows stay as they are for
+    // a build that can rebuild it.
+    throw StoreError("it was stored by version " + storedVersion_ +
+                     " and plays otherwise in version " IH_VERSION
+                     "; its stored keys are kept as they were (line " +
+                     std::to_string(index + 1) + " differs)");
+  }
   StoredLine row{std::string(line), {}, 0};
   if (handed) {
     row.seatHash = handed->seated.hash;
@@ -166,6 +174,7 @@ void OnlineGame::Run() {
       for (const std::string& line : stored_) text += line;
       platform::RecordingRead read = platform::ReadRecording(text);
       if (!read.recording) return Fail("its stored recording is refused: " + read.error);
+      storedVersion_ = read.recording->header.program;
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;

@@ -68,6 +68,7 @@ class OnlineGame {
   std::unique_ptr<Seats> seats_;
   std::vector<std::string> stored_;  // the lines already stored, while a rebuild replays them
   int64_t nextLine_ = 0;
+  std::string storedVersion_;  // the program that began the stored recording
   std::mutex namesMutex_;
   std::map<int, std::string> names_;  // of the countries with seats
   std::string hostToken_;             // the seats' tokens are made from it

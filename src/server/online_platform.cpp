@@ -214,13 +214,15 @@ bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
 }
 
 OnlinePlatform::LimitStep OnlinePlatform::NextLimitStep() const {
-  constexpr platform::Key kEnter{platform::kEnter, 0}, kNo{'n', 0};
+  constexpr platform::Key kEnter{platform::kEnter, 0}, kNo{'n', 0}, kZero{'0', 0};
   const auto pause = std::min<std::chrono::milliseconds>(kLapsedPause, turnLimit_);
   if (!lapsed_ || !lapsedFrame_) return {turnLimit_, kEnter};
   if (lapsedFrame_->cells != frame_.cells) return {pause, kEnter};
-  // Enter changed nothing: a yes-or-no question, which has no default; No
-  // is the answer that commits a player to nothing (its Enter follows).
+  // Enter changed nothing: a yes-or-no question or an amount, which have
+  // no default; No and nought are the answers that commit a player to
+  // nothing (the Enter that takes them follows, the screen having changed).
   if (lastLimitKey_ == kEnter) return {pause, kNo};
+  if (lastLimitKey_ == kNo) return {pause, kZero};
   // Stuck even so: the whole limit again, so that such a place costs one
   // key per limit.
   return {turnLimit_, kEnter};

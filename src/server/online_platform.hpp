@@ -74,7 +74,8 @@ class OnlinePlatform : public platform::Platform {
   void Stop();
   // A prompt (after the set-up) that no one answers within the limit is
   // answered with Enter, as a player would (a yes-or-no question, which
-  // Enter does not answer, with No); while the players stay away, the
+  // Enter does not answer, with No, and an amount with nought); while the
+  // players stay away, the
   // further prompts of that turn get theirs after a short pause. Zero: the
   // game waits for as long as it takes.
   void SetTurnLimit(std::chrono::milliseconds limit);

@@ -100,7 +100,7 @@ bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin
   host.host = true;
   host.client = std::make_unique<GameClient>(port);
   if (!host.client->connected()) return false;
-  host.client->Send("new");
+  host.client->Send(hello);
   const auto hostLine = host.client->WaitFor("host ", std::chrono::seconds(5));
   if (!hostLine) return false;
   host.token = hostLine->substr(5);

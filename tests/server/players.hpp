@@ -54,6 +54,7 @@ class OnlineTable {
   }
   bool YearsClosed(int years) const { return players[0].yearsClosed >= years; }
 
+  std::string hello = "new";  // the host's first message
   std::vector<Player> players;
   std::vector<std::string> seatTokens;
   std::string spectatorToken;

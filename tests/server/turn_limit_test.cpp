@@ -1,7 +1,7 @@
 // The turn limit and the waiting screen's clock on the online platform: a
 // prompt nobody answers gets the limit's key after the limit (never during
 // the set-up or after the end), a yes-or-no question that Enter does not
-// answer gets No, and a player's own key ends the lapse.
+// answer gets No, an amount nought, and a player's own key ends the lapse.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -20,6 +20,7 @@ using server::Seat;
 
 constexpr platform::Key kEnter{platform::kEnter, 0};
 constexpr platform::Key kNo{'n', 0};
+constexpr platform::Key kZero{'0', 0};
 const Seat kSeat2{1, Role::kSeat, 2};
 
 Moment TurnOf(int country) {
@@ -96,7 +97,7 @@ TEST_F(TurnLimitTest, TheSetUpAndTheEndWaitForAPlayer) {
   }
 }
 
-TEST_F(TurnLimitTest, EnterThatChangesNothingIsFollowedByNoAndAPlayersKeyEndsTheLapse) {
+TEST_F(TurnLimitTest, EnterThatChangesNothingIsFollowedByNoThenNoughtAndAPlayersKeyEndsTheLapse) {
   const auto seat = std::make_shared<Watching>();
   online.Attach(seat, {kSeat2, "2", "Land2"});
   online.SetMoment(TurnOf(2));
@@ -104,6 +105,12 @@ TEST_F(TurnLimitTest, EnterThatChangesNothingIsFollowedByNoAndAPlayersKeyEndsThe
   EXPECT_EQ(NextKey(), kEnter);
   EXPECT_EQ(NextKey(), kNo) << "the screen did not change at Enter";
   online.Present(FrameSaying('N'));  // the answer echoed
+  EXPECT_EQ(NextKey(), kEnter);
+  online.Present(FrameSaying('A'));  // an amount
+  EXPECT_EQ(NextKey(), kEnter);
+  EXPECT_EQ(NextKey(), kNo);
+  EXPECT_EQ(NextKey(), kZero);
+  online.Present(FrameSaying('0'));
   EXPECT_EQ(NextKey(), kEnter);
   online.Present(FrameSaying('R'));  // the next page
   online.Type({seat, {kSeat2, "2", "Land2"}, 1, {'5', 0}});
