@@ -41,8 +41,14 @@ class KeyRate {
 
 class Connection : public Viewer, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, Lobby& lobby)
-      : ws_(std::move(socket)), seatDeadline_(ws_.get_executor()), lobby_(lobby) {}
+  Connection(tcp::socket socket, Lobby& lobby, std::shared_ptr<AddressLimits> limits,
+             std::string address)
+      : ws_(std::move(socket)),
+        seatDeadline_(ws_.get_executor()),
+        lobby_(lobby),
+        limits_(std::move(limits)),
+        address_(std::move(address)),
+        ticket_(limits_->Enter(address_)) {}
   ~Connection() override {
     if (game_) game_->Leave(this);
   }
@@ -58,6 +64,9 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     ws_.set_option(timeout);
     ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
       if (error) return;
+      if (!self->ticket_)
+        return self->Refuse("too many connections from your address: at most " +
+                            std::to_string(self->limits_->rules().connections) + " at once");
       self->Read();
       self->seatDeadline_.expires_after(kTimeToTakeASeat);
       self->seatDeadline_.async_wait([self](beast::error_code waited) {
@@ -107,6 +116,10 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (game_) return Refuse("this connection has its seat already");
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
+        if (!limits_->TakeNewGame(address_))
+          return Refuse("too many new games from your address: at most " +
+                        std::to_string(limits_->rules().newGamesPerHour) +
+                        " an hour; try again later");
         const auto made = lobby_.NewGame(message.turnLimit);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
         Push(false, "host " + std::get<Found>(made).token);
@@ -194,6 +207,9 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   net::steady_timer seatDeadline_;
   beast::flat_buffer buffer_;
   Lobby& lobby_;
+  std::shared_ptr<AddressLimits> limits_;
+  std::string address_;
+  std::shared_ptr<void> ticket_;  // its place among its address's connections
   std::shared_ptr<OnlineGame> game_;
   Seated seated_;
   int64_t lastNumber_ = 0;
@@ -206,8 +222,13 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
 
 }  // namespace
 
-void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby) {
-  std::make_shared<Connection>(std::move(socket), lobby)->Accept(std::move(upgrade));
+void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby,
+                     const std::shared_ptr<AddressLimits>& limits) {
+  beast::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  if (error) return;
+  std::make_shared<Connection>(std::move(socket), lobby, limits, peer.address().to_string())
+      ->Accept(std::move(upgrade));
 }
 
 }  // namespace server

@@ -46,7 +46,8 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       continue;
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
-        name != "--seed" && name != "--shortest-turn-limit")
+        name != "--seed" && name != "--shortest-turn-limit" &&
+        name != "--connections-per-address" && name != "--new-games-per-hour")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -60,6 +61,12 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       if (!ReadNumber<uint32_t>(*value, 0, 4294967295u, seed))
         return "bad value for --seed (a whole number from 0 to 4294967295)";
       options.seed = seed;
+    } else if (name == "--connections-per-address") {
+      if (!ReadNumber<int>(*value, 1, 10000, options.web.perAddress.connections))
+        return "bad value for --connections-per-address (from 1 to 10000)";
+    } else if (name == "--new-games-per-hour") {
+      if (!ReadNumber<int>(*value, 1, 10000, options.web.perAddress.newGamesPerHour))
+        return "bad value for --new-games-per-hour (from 1 to 10000)";
     } else if (name == "--shortest-turn-limit") {
       // For tests, which cannot wait a minute for a limit to run out.
       int64_t seconds = 0;
