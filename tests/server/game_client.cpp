@@ -17,7 +17,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
-                             const std::vector<std::string>& more) {
+                             const std::vector<std::string>& more,
+                             std::chrono::seconds startLimit) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {IH_GAME_BINARY, "--serve", "--port", "0",
@@ -38,7 +39,8 @@ ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
   // "imperial-helm: serving on http://127.0.0.1:PORT/ ..."
   std::string line;
   pollfd ready{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&ready, 1, 30000) == 1) {
+  while (line.find('\n') == std::string::npos &&
+         poll(&ready, 1, static_cast<int>(startLimit.count() * 1000)) == 1) {
     char buffer[256];
     const ssize_t got = read(out[0], buffer, sizeof buffer);
     if (got <= 0) break;

@@ -13,7 +13,12 @@ namespace {
 void SendKey(Player& player, platform::Key key) {
   const int64_t number = player.nextNumber++;
   player.unacknowledged[number] = key;
-  player.client->Send(server::EncodeKeyMessage(number, key));
+  const std::string text = server::EncodeKeyMessage(number, key);
+  player.client->Send(text);
+  ++player.keysSent;
+  player.bytesSent += text.size();
+  if (!player.keySentAt) player.keySentAt = std::chrono::steady_clock::now();
+  if (!player.ackAwaitedSince) player.ackAwaitedSince = std::chrono::steady_clock::now();
 }
 
 // A prompt for this player: the set-up script first, then the auto player.
@@ -51,7 +56,15 @@ std::deque<platform::Key> SetUpKeys(int humans, int computers) {
 }
 
 bool Handle(Player& player, const Message& message) {
+  player.bytesReceived += message.data.size();
   if (message.binary) {
+    ++player.framesReceived;
+    if (player.keySentAt) {
+      player.keyToFrameMs.push_back(std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - *player.keySentAt)
+                                        .count());
+      player.keySentAt.reset();
+    }
     player.frame = server::DecodeFrame(message.data);
     if (!player.frame) return false;
     if (IsWaitingScreen(*player.frame)) {
@@ -67,6 +80,11 @@ bool Handle(Player& player, const Message& message) {
   } else if (text == "prompt public" && player.host) {
     Answer(player);
   } else if (Starts(text, "ack ")) {
+    if (player.ackAwaitedSince)
+      player.keyToAckMs.push_back(std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - *player.ackAwaitedSince)
+                                      .count());
+    player.ackAwaitedSince.reset();
     player.unacknowledged.erase(player.unacknowledged.begin(),
                                 player.unacknowledged.upper_bound(std::stoll(text.substr(4))));
   } else if (Starts(text, "year ")) {
