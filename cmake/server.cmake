@@ -37,7 +37,8 @@ endif()
 # (`cmake --build --preset default --target online_figures`), never in CI.
 if(BUILD_TESTING AND TARGET test_server)
   add_executable(online_figures EXCLUDE_FROM_ALL tools/online_figures.cpp tests/server/game_client.cpp
-                                                 tests/server/players.cpp)
+                                                 tests/server/players.cpp
+                                                 tests/server/wire_bytes.cpp)
   target_include_directories(online_figures PRIVATE tests)
   target_compile_options(online_figures PRIVATE ${IH_WARNINGS})
   target_link_libraries(online_figures PRIVATE ih_server imperial_helm_test_support util gtest)

@@ -11,8 +11,10 @@
 //     own saved-game name).
 // online_figures [GAMES [STORED [YEARS]]]   (defaults 200 1000 100)
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,16 +58,18 @@ double Percentile(std::vector<double> values, double p) {
 struct Totals {
   std::mutex mutex;
   std::vector<double> latencies, acks;
-  size_t keys = 0, keyBytes = 0, frames = 0, received = 0, tables = 0, yearsClosed = 0;
+  size_t keys = 0, keyBytes = 0, frames = 0, received = 0, wire = 0, tables = 0, yearsClosed = 0;
 };
 
 // GAMES tables at once, each on its own thread, until each closed year 1
 // or the time is up.
-void PlayTables(uint16_t port, int games, Totals& totals, std::chrono::seconds limit) {
+void PlayTables(uint16_t port, int games, Totals& totals, std::chrono::seconds limit,
+                bool compressed) {
   std::vector<std::thread> threads;
   for (int i = 0; i < games; ++i)
     threads.emplace_back([&, port, limit] {
       OnlineTable table;
+      table.compressed = compressed;
       if (!table.Start(port, 1, 1)) return;
       table.PlayUntil([&] { return table.YearsClosed(1); }, limit);
       const std::lock_guard lock(totals.mutex);
@@ -79,6 +83,7 @@ void PlayTables(uint16_t port, int games, Totals& totals, std::chrono::seconds l
         totals.keyBytes += p.bytesSent;
         totals.frames += p.framesReceived;
         totals.received += p.bytesReceived;
+        totals.wire += p.client->WireBytesReceived();
       }
     });
   for (std::thread& t : threads) t.join();
@@ -147,6 +152,89 @@ std::vector<std::string> AsGame(const std::vector<std::string>& lines, const std
   return out;
 }
 
+// GAMES games at once on a fresh server, then the server restarted on
+// their store.
+void Live(const std::string& data, int games, bool compressed) {
+  std::printf("-- %s frames\n", compressed ? "permessage-deflate" : "plain");
+  auto server = std::make_unique<ServerProcess>(data, kSeed);
+  const double idle = ResidentMegabytes(server->pid());
+  Totals totals;
+  const auto start = Clock::now();
+  double active = 0;
+  std::atomic<bool> playing = true;
+  std::thread sampler([&] {
+    while (playing) {
+      active = std::max(active, ResidentMegabytes(server->pid()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  PlayTables(server->port(), games, totals, std::chrono::seconds(240), compressed);
+  playing = false;
+  sampler.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%d games at once: %zu played, %zu closed year 1, in %.1f s\n", games, totals.tables,
+              totals.yearsClosed, seconds);
+  std::printf("key to next frame: p50 %.2f ms, p99 %.2f ms (%zu keys)\n",
+              Percentile(totals.latencies, 0.5), Percentile(totals.latencies, 0.99),
+              totals.latencies.size());
+  std::printf("key to its acknowledgement (stored): p50 %.2f ms, p99 %.2f ms\n",
+              Percentile(totals.acks, 0.5), Percentile(totals.acks, 0.99));
+  const auto per = [](size_t total, size_t count) {
+    return count ? static_cast<double>(total) / static_cast<double>(count) : 0.0;
+  };
+  std::printf(
+      "per key sent: %.1f bytes; received: %.1f message bytes and %.1f wire bytes per "
+      "frame (%zu frames)\n",
+      per(totals.keyBytes, totals.keys), per(totals.received, totals.frames),
+      per(totals.wire, totals.frames), totals.frames);
+  std::printf("server memory: %.1f MB idle, %.1f MB at most with the games (%.0f kB a game)\n",
+              idle, active, games ? (active - idle) * 1024 / games : 0);
+  server->Terminate();
+  const auto again = Clock::now();
+  server = std::make_unique<ServerProcess>(data, kSeed, std::vector<std::string>{},
+                                           std::chrono::seconds(600));
+  const double rebuilt = ResidentMegabytes(server->pid());
+  std::printf("restart with %d stored games: %.2f s; %.1f MB (%.0f kB a stored game)\n", games,
+              std::chrono::duration<double>(Clock::now() - again).count(), rebuilt,
+              games ? (rebuilt - idle) * 1024 / games : 0);
+}
+
+// The games stored at once, in one transaction (the store's own calls
+// commit every line to disk, as a game must, which would take hours here).
+size_t StoreMany(const std::string& data, const std::vector<std::string>& longGame, int count) {
+  const std::string path = data + "/games.sqlite";
+  server::OpenSqliteStore(path);  // makes the tables
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return 0;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* game = nullptr;
+  sqlite3_stmt* line = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO games (id) VALUES (?)", -1, &game, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO lines (game, idx, text) VALUES (?, ?, ?)", -1, &line,
+                     nullptr);
+  size_t lines = 0;
+  for (int64_t id = 1; id <= count; ++id) {
+    sqlite3_bind_int64(game, 1, id);
+    sqlite3_step(game);
+    sqlite3_reset(game);
+    const std::vector<std::string> text = AsGame(longGame, data, id);
+    for (size_t n = 0; n < text.size(); ++n) {
+      sqlite3_bind_int64(line, 1, id);
+      sqlite3_bind_int64(line, 2, static_cast<int64_t>(n));
+      sqlite3_bind_text(line, 3, text[n].data(), static_cast<int>(text[n].size()),
+                        SQLITE_TRANSIENT);
+      sqlite3_step(line);
+      sqlite3_reset(line);
+    }
+    lines = text.size();
+  }
+  sqlite3_finalize(game);
+  sqlite3_finalize(line);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return lines;
+}
+
 int YearsOf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line;
@@ -164,59 +252,15 @@ int main(int argc, char** argv) {
   const int games = argc > 1 ? std::atoi(argv[1]) : 200;
   const int stored = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int years = argc > 3 ? std::atoi(argv[3]) : 100;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   persistence_testing::TemporaryDirectory folder;
-  const std::string live = folder.path().string() + "/live";
-  {
-    auto server = std::make_unique<ServerProcess>(live, kSeed);
-    const double idle = ResidentMegabytes(server->pid());
-    Totals totals;
-    const auto start = Clock::now();
-    double active = 0;
-    std::thread sampler([&] {
-      while (Clock::now() - start < std::chrono::seconds(300) && totals.tables == 0) {
-        active = std::max(active, ResidentMegabytes(server->pid()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-    });
-    PlayTables(server->port(), games, totals, std::chrono::seconds(240));
-    sampler.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%d games at once: %zu played, %zu closed year 1, in %.1f s\n", games,
-                totals.tables, totals.yearsClosed, seconds);
-    std::printf("key to frame: p50 %.2f ms, p99 %.2f ms (%zu keys)\n",
-                Percentile(totals.latencies, 0.5), Percentile(totals.latencies, 0.99),
-                totals.latencies.size());
-    std::printf("key to its acknowledgement (stored): p50 %.2f ms, p99 %.2f ms\n",
-                Percentile(totals.acks, 0.5), Percentile(totals.acks, 0.99));
-    std::printf("per key sent: %.1f bytes; received: %.1f bytes per frame or text, %zu frames\n",
-                totals.keys ? double(totals.keyBytes) / double(totals.keys) : 0,
-                totals.frames ? double(totals.received) / double(totals.frames) : 0, totals.frames);
-    std::printf("server memory: %.1f MB idle, %.1f MB at most with the games (%.0f kB a game)\n",
-                idle, active, games ? (active - idle) * 1024 / games : 0);
-    server->Terminate();
-    const auto again = Clock::now();
-    server = std::make_unique<ServerProcess>(live, kSeed, std::vector<std::string>{},
-                                             std::chrono::seconds(600));
-    std::printf("restart with %d stored games: %.2f s; %.1f MB (%.0f kB a stored game)\n", games,
-                std::chrono::duration<double>(Clock::now() - again).count(),
-                ResidentMegabytes(server->pid()),
-                games ? (ResidentMegabytes(server->pid()) - idle) * 1024 / games : 0);
-  }
+  Live(folder.path().string() + "/plain", games, false);
+  Live(folder.path().string() + "/deflate", games, true);
   const std::string many = folder.path().string() + "/many";
   const std::vector<std::string> longGame = LongGame(many, years);
   if (longGame.empty()) return 1;
   std::filesystem::create_directories(many);
-  size_t lines = 0;
-  {
-    const auto store = server::OpenSqliteStore(many + "/games.sqlite");
-    for (int i = 0; i < stored; ++i) {
-      const int64_t id = store->CreateGame();
-      const std::vector<std::string> game = AsGame(longGame, many, id);
-      for (size_t n = 0; n < game.size(); ++n)
-        store->PutLine(id, static_cast<int64_t>(n), {game[n], {}, 0});
-      lines = game.size();
-    }
-  }
+  const size_t lines = StoreMany(many, longGame, stored);
   const auto start = Clock::now();
   ServerProcess server(many, kSeed, {}, std::chrono::seconds(1800));
   std::printf("rebuild of %d stored games of %zu lines (%d years) each: %.1f s; server %.1f MB\n",

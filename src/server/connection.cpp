@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 
+#include "server/compression.hpp"
 #include "server/messages.hpp"
 #include "server/web_server.hpp"
 
@@ -62,6 +63,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     timeout.idle_timeout = kSilence;
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
+    ws_.set_option(FrameCompression(true));
     ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
       if (error) return;
       if (!self->ticket_)

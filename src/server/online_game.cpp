@@ -175,6 +175,13 @@ void OnlineGame::Run() {
       platform::RecordingRead read = platform::ReadRecording(text);
       if (!read.recording) return Fail("its stored recording is refused: " + read.error);
       storedVersion_ = read.recording->header.program;
+      // The recording names the game's saved-game file, in the data folder
+      // it was played from: elsewhere its replay would not be the same.
+      for (const auto& [name, value] : read.recording->header.options)
+        if (name == "save" && value != *options.save)
+          return Fail("it was stored with its saved game at '" + value + "' (not '" +
+                      *options.save + "'): start the server with that --data folder; its rows " +
+                      "are kept");
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;

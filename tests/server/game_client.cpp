@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "server/compression.hpp"
+#include "server/wire_bytes.hpp"
+
 namespace server_testing {
 
 namespace net = boost::asio;
@@ -76,7 +79,7 @@ int ServerProcess::Terminate() {
   return -1;
 }
 
-GameClient::GameClient(uint16_t port, const std::string& origin) {
+GameClient::GameClient(uint16_t port, const std::string& origin, bool compressed) {
   beast::error_code error;
   beast::get_lowest_layer(ws_).expires_after(5s);
   beast::get_lowest_layer(ws_).connect(
@@ -85,6 +88,7 @@ GameClient::GameClient(uint16_t port, const std::string& origin) {
   ws_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
     if (!origin.empty()) request.set(http::field::origin, origin);
   }));
+  if (compressed) ws_.set_option(server::FrameCompression(false));
   websocket::response_type response;
   ws_.handshake(response, "127.0.0.1:" + std::to_string(port), "/play", error);
   if (error) {
@@ -141,6 +145,14 @@ std::optional<std::string> GameClient::WaitFor(const std::string& prefix,
     if (!message->binary && message->data.rfind(prefix, 0) == 0) return message->data;
   }
   return std::nullopt;
+}
+
+}  // namespace server_testing
+
+namespace server_testing {
+
+uint64_t GameClient::WireBytesReceived() {
+  return TcpBytesReceived(beast::get_lowest_layer(ws_).socket().native_handle());
 }
 
 }  // namespace server_testing

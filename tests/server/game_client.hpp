@@ -43,7 +43,10 @@ struct Message {
 class GameClient {
  public:
   // origin: the Origin header of the upgrade, none when empty.
-  explicit GameClient(uint16_t port, const std::string& origin = "");
+  // compressed: offer permessage-deflate, as the page and the terminal client do.
+  explicit GameClient(uint16_t port, const std::string& origin = "", bool compressed = false);
+  // The bytes the connection has received on the wire (TCP), headers and all.
+  uint64_t WireBytesReceived();
   bool connected() const { return connected_; }
   std::string refusal() const { return refusal_; }  // the HTTP refusal of the upgrade
   void Send(const std::string& text, bool binary = false);

@@ -107,7 +107,7 @@ bool Handle(Player& player, const Message& message) {
 }
 
 bool Connect(Player& player, uint16_t port) {
-  player.client = std::make_unique<GameClient>(port);
+  player.client = std::make_unique<GameClient>(port, "", player.compressed);
   if (!player.client->connected()) return false;
   player.client->Send("join " + player.token);
   return true;
@@ -116,7 +116,8 @@ bool Connect(Player& player, uint16_t port) {
 bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin) {
   Player host;
   host.host = true;
-  host.client = std::make_unique<GameClient>(port);
+  host.compressed = compressed;
+  host.client = std::make_unique<GameClient>(port, "", compressed);
   if (!host.client->connected()) return false;
   host.client->Send(hello);
   const auto hostLine = host.client->WaitFor("host ", std::chrono::seconds(5));
@@ -131,6 +132,7 @@ bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin
   for (const std::string& token : seatsJoin ? seatTokens : std::vector<std::string>()) {
     Player seat;
     seat.token = token;
+    seat.compressed = compressed;
     if (!Connect(seat, port)) return false;
     players.push_back(std::move(seat));
   }

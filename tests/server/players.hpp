@@ -30,6 +30,7 @@ struct Player {
   int yearsClosed = 0;
   bool sawWaitingScreen = false;
   bool pokeWhileWaiting = false;  // press Enter once at another country's turn
+  bool compressed = false;        // offers permessage-deflate
   // For the figures: the time from a key sent to the next frame, and the
   // bytes each way.
   std::optional<std::chrono::steady_clock::time_point> keySentAt, ackAwaitedSince;
@@ -61,6 +62,7 @@ class OnlineTable {
   bool YearsClosed(int years) const { return players[0].yearsClosed >= years; }
 
   std::string hello = "new";  // the host's first message
+  bool compressed = false;    // every player offers permessage-deflate
   std::vector<Player> players;
   std::vector<std::string> seatTokens;
   std::string spectatorToken;
