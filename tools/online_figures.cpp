@@ -156,7 +156,10 @@ std::vector<std::string> AsGame(const std::vector<std::string>& lines, const std
 // their store.
 void Live(const std::string& data, int games, bool compressed) {
   std::printf("-- %s frames\n", compressed ? "permessage-deflate" : "plain");
-  auto server = std::make_unique<ServerProcess>(data, kSeed);
+  // Every bot comes from 127.0.0.1: the limits per address must let them.
+  const std::vector<std::string> unlimited = {"--connections-per-address", "10000",
+                                              "--new-games-per-hour", "10000"};
+  auto server = std::make_unique<ServerProcess>(data, kSeed, unlimited);
   const double idle = ResidentMegabytes(server->pid());
   Totals totals;
   const auto start = Clock::now();
@@ -191,8 +194,7 @@ void Live(const std::string& data, int games, bool compressed) {
               idle, active, games ? (active - idle) * 1024 / games : 0);
   server->Terminate();
   const auto again = Clock::now();
-  server = std::make_unique<ServerProcess>(data, kSeed, std::vector<std::string>{},
-                                           std::chrono::seconds(600));
+  server = std::make_unique<ServerProcess>(data, kSeed, unlimited, std::chrono::seconds(600));
   const double rebuilt = ResidentMegabytes(server->pid());
   std::printf("restart with %d stored games: %.2f s; %.1f MB (%.0f kB a stored game)\n", games,
               std::chrono::duration<double>(Clock::now() - again).count(), rebuilt,
