@@ -32,3 +32,16 @@ if(IH_FUZZ)
   target_link_options(fuzz_client_message PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_client_message PRIVATE ih_server)
 endif()
+
+# The online server's figures (tools/online_figures.cpp): built on demand
+# (`cmake --build --preset default --target online_figures`), never in CI.
+if(BUILD_TESTING AND TARGET test_server)
+  add_executable(online_figures EXCLUDE_FROM_ALL tools/online_figures.cpp tests/server/game_client.cpp
+                                                 tests/server/players.cpp
+                                                 tests/server/wire_bytes.cpp)
+  target_include_directories(online_figures PRIVATE tests)
+  target_compile_options(online_figures PRIVATE ${IH_WARNINGS})
+  target_link_libraries(online_figures PRIVATE ih_server imperial_helm_test_support util gtest)
+  target_compile_definitions(online_figures PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+  add_dependencies(online_figures imperial-helm)
+endif()

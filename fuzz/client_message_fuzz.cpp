@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (message && message->kind == server::ClientMessage::Kind::kKey &&
       server::EncodeKeyMessage(message->number, message->key) != text)
     std::abort();
+  if (message && message->kind == server::ClientMessage::Kind::kNew &&
+      server::EncodeNewMessage(message->turnLimit) != text)
+    std::abort();
   if (message && text.size() > server::kLargestClientMessage) std::abort();
   const auto frame = server::DecodeFrame(text);
   if (frame && server::EncodeFrame(*frame) != text) std::abort();

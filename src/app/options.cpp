@@ -357,7 +357,7 @@ Usage: imperial-helm [OPTION]...
        imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
                      [--jobs=J] [--seed=S] [--csv=FILE] [--opponents=LEVELS]
        imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
-       imperial-helm --join=URL [--links=FILE]
+       imperial-helm --join=URL [--links=FILE] [--turn-limit=TIME]
 
 Options:
   --seed=N        start the random generator from N (a whole number from 0 to
@@ -407,7 +407,9 @@ Options:
                   imperial-helm-data), --site DIR serves page files
   --join=URL      play an online game in the terminal: the server's address
                   starts a new game (you are its host; --links FILE gets the
-                  seat links), a seat link takes that seat
+                  seat links; F2 shows them; --turn-limit 30m or 2h answers
+                  a prompt left that long as Enter would), a seat link
+                  takes that seat
   --opponents=LEVELS  how the computer countries play: classic (the game's
                   own rules, the default), tuned (the same rules with tuned
                   constants) or planner (tries plans out over many futures);

@@ -1,10 +1,12 @@
 #include "client/join.hpp"
 
 #include <boost/url/parse.hpp>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "client/links_screen.hpp"
 #include "client/service_link.hpp"
 #include "server/messages.hpp"
 #include "server/tokens.hpp"
@@ -16,11 +18,43 @@ namespace client {
 namespace {
 
 constexpr auto kKeyWait = platform::Millis(50);
+// F2: a key the game has no use for, kept by the client (never sent): the
+// host's links again.
+constexpr platform::Key kLinksKey{0, 59 + 1};
 
 struct JoinOptions {
   std::string url;
   std::optional<std::string> links;  // --links FILE
+  int64_t turnLimit = 0;             // --turn-limit, in seconds
 };
+
+// 30m, 2h, 1d (and 45s, which a server takes only when started for tests).
+std::optional<int64_t> ReadTurnLimit(const std::string& text) {
+  if (text.size() < 2) return std::nullopt;
+  int64_t unit = 0;
+  switch (text.back()) {
+    case 's':
+      unit = 1;
+      break;
+    case 'm':
+      unit = 60;
+      break;
+    case 'h':
+      unit = 3600;
+      break;
+    case 'd':
+      unit = 86400;
+      break;
+    default:
+      return std::nullopt;
+  }
+  int64_t count = 0;
+  const char* end = text.data() + text.size() - 1;
+  const auto [at, ec] = std::from_chars(text.data(), end, count);
+  if (ec != std::errc() || at != end || count < 1 || count > server::kLongestTurnLimit / unit)
+    return std::nullopt;
+  return count * unit;
+}
 
 struct Address {
   std::string base;  // http://HOST:PORT/
@@ -37,13 +71,19 @@ std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    if (name != "--join" && name != "--links")
+    if (name != "--join" && name != "--links" && name != "--turn-limit")
       return "option '" + name.substr(0, 40) + "' does not go with --join";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
       value = args[++i];
     }
     if (value->empty()) return "bad value for " + name + ": it must not be empty";
+    if (name == "--turn-limit") {
+      const auto limit = ReadTurnLimit(*value);
+      if (!limit) return "bad value for --turn-limit (minutes or hours: 30m, 2h; at most 30d)";
+      options.turnLimit = *limit;
+      continue;
+    }
     (name == "--join" ? options.url : options.links.emplace()) = *value;
   }
   return {};
@@ -70,8 +110,9 @@ class Client {
       : terminal_(terminal),
         address_(address),
         options_(options),
-        link_(address.host, address.port, address.token.empty() ? "new" : "join " + address.token) {
-  }
+        link_(address.host, address.port,
+              address.token.empty() ? server::EncodeNewMessage(options.turnLimit)
+                                    : "join " + address.token) {}
 
   // The exit status; why it ended goes to message().
   int Play() {
@@ -86,6 +127,15 @@ class Client {
       if (!terminal_.WaitForKey(kKeyWait)) continue;
       while (const auto key = terminal_.PollKey()) {
         if (over_) return 0;
+        if (showingLinks_) {
+          showingLinks_ = false;
+          terminal_.Present(frame_);
+          continue;
+        }
+        if (*key == kLinksKey && host_) {
+          link_.Send("links");
+          continue;
+        }
         const int64_t number = next_++;
         unacknowledged_[number] = *key;
         link_.Send(server::EncodeKeyMessage(number, *key));
@@ -103,13 +153,14 @@ class Client {
     if (incoming.binary) {
       if (const auto frame = server::DecodeFrame(incoming.data)) {
         frame_ = *frame;
-        terminal_.Present(frame_);
+        if (!showingLinks_) terminal_.Present(frame_);
       }
       return true;
     }
     const std::string& text = incoming.data;
     const auto word = [&text](const char* prefix) { return text.rfind(prefix, 0) == 0; };
     if (word("host ")) {
+      host_ = true;
       token_ = text.substr(5);
       link_.SetHello("join " + token_);
       AddLink("host " + Own());
@@ -119,8 +170,11 @@ class Client {
       AddLink("seat " + text.substr(row, token - 1 - row) + " " + text.substr(name) + " " +
               address_.base + "#" + text.substr(token, name - 1 - token));
     } else if (word("link spectator ")) {
+      // The last of the links: the set-up is done, or the host asked again.
       AddLink("spectator " + address_.base + "#" + text.substr(15));
+      ShowLinks();
     } else if (word("welcome ")) {
+      host_ = host_ || word("welcome host ");
       if (token_.empty()) token_ = address_.token;
       // welcome ROLE COUNTRY KEPT GAME: the keys after KEPT are sent again.
       long long kept = 0;
@@ -153,6 +207,11 @@ class Client {
   }
 
   void AddLink(const std::string& line) {
+    // Links asked for again replace the ones the client had.
+    if (freshLinks_ && line.rfind("host ", 0) != 0) {
+      std::erase_if(links_, [](const std::string& l) { return l.rfind("host ", 0) != 0; });
+      freshLinks_ = false;
+    }
     links_.push_back(line);
     if (!options_.links) return;
     if (std::FILE* file = std::fopen(options_.links->c_str(), "w")) {
@@ -172,6 +231,13 @@ class Client {
     terminal_.Present(status.empty() ? frame_ : shown);
   }
 
+  // The client's own screen over the game's, until a key is pressed.
+  void ShowLinks() {
+    terminal_.Present(LinksScreen(links_));
+    showingLinks_ = true;
+    freshLinks_ = true;
+  }
+
   platform::Platform& terminal_;
   Address address_;
   const JoinOptions& options_;
@@ -184,6 +250,9 @@ class Client {
   std::string message_;
   int status_ = 0;
   bool ourTurn_ = false;
+  bool host_ = false;
+  bool showingLinks_ = false;
+  bool freshLinks_ = true;  // the next link begins a new set
   bool over_ = false;
 };
 

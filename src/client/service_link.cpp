@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <thread>
 
+#include "server/compression.hpp"
+
 namespace client {
 
 namespace net = boost::asio;
@@ -48,6 +50,7 @@ struct ServiceLink::Impl {
     beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
     beast::get_lowest_layer(ws).connect(found, error);
     if (error) return false;
+    ws.set_option(server::FrameCompression(false));
     ws.handshake(host + ":" + port, "/play", error);
     if (error) return false;
     beast::get_lowest_layer(ws).expires_never();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 
+#include "server/compression.hpp"
 #include "server/messages.hpp"
 #include "server/web_server.hpp"
 
@@ -41,8 +42,14 @@ class KeyRate {
 
 class Connection : public Viewer, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, Lobby& lobby)
-      : ws_(std::move(socket)), seatDeadline_(ws_.get_executor()), lobby_(lobby) {}
+  Connection(tcp::socket socket, Lobby& lobby, std::shared_ptr<AddressLimits> limits,
+             std::string address)
+      : ws_(std::move(socket)),
+        seatDeadline_(ws_.get_executor()),
+        lobby_(lobby),
+        limits_(std::move(limits)),
+        address_(std::move(address)),
+        ticket_(limits_->Enter(address_)) {}
   ~Connection() override {
     if (game_) game_->Leave(this);
   }
@@ -56,8 +63,12 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     timeout.idle_timeout = kSilence;
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
+    ws_.set_option(FrameCompression(true));
     ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
       if (error) return;
+      if (!self->ticket_)
+        return self->Refuse("too many connections from your address: at most " +
+                            std::to_string(self->limits_->rules().connections) + " at once");
       self->Read();
       self->seatDeadline_.expires_after(kTimeToTakeASeat);
       self->seatDeadline_.async_wait([self](beast::error_code waited) {
@@ -96,6 +107,8 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (!message) return Refuse("this message is not understood");
     if (message->kind == ClientMessage::Kind::kKey)
       TakeKey(*message);
+    else if (message->kind == ClientMessage::Kind::kLinks)
+      game_ ? game_->SendLinks(*this, seated_.seat) : Refuse("ask for the links as the host");
     else
       TakeSeat(*message);
     if (!closing_) Read();
@@ -105,10 +118,13 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (game_) return Refuse("this connection has its seat already");
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
-        std::string token;
-        const auto made = lobby_.NewGame(token);
+        if (!limits_->TakeNewGame(address_))
+          return Refuse("too many new games from your address: at most " +
+                        std::to_string(limits_->rules().newGamesPerHour) +
+                        " an hour; try again later");
+        const auto made = lobby_.NewGame(message.turnLimit);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
-        Push(false, "host " + token);
+        Push(false, "host " + std::get<Found>(made).token);
         return SitDown(std::get<Found>(made));
       }
       auto found = lobby_.Find(message.token);
@@ -123,7 +139,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     seatDeadline_.cancel();
     game_ = found.game;
     seated_ = {found.seat, found.hash, {}};
-    game_->Join(shared_from_this(), found.seat, found.hash);
+    game_->Join(shared_from_this(), found.seat, found.hash, found.token);
   }
 
   void TakeKey(const ClientMessage& message) {
@@ -193,6 +209,9 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   net::steady_timer seatDeadline_;
   beast::flat_buffer buffer_;
   Lobby& lobby_;
+  std::shared_ptr<AddressLimits> limits_;
+  std::string address_;
+  std::shared_ptr<void> ticket_;  // its place among its address's connections
   std::shared_ptr<OnlineGame> game_;
   Seated seated_;
   int64_t lastNumber_ = 0;
@@ -205,8 +224,13 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
 
 }  // namespace
 
-void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby) {
-  std::make_shared<Connection>(std::move(socket), lobby)->Accept(std::move(upgrade));
+void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby,
+                     const std::shared_ptr<AddressLimits>& limits) {
+  beast::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  if (error) return;
+  std::make_shared<Connection>(std::move(socket), lobby, limits, peer.address().to_string())
+      ->Accept(std::move(upgrade));
 }
 
 }  // namespace server

@@ -6,11 +6,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "server/address_limits.hpp"
 #include "server/lobby.hpp"
 #include "server/static_files.hpp"
 
 namespace server {
 
-void StartConnection(boost::asio::ip::tcp::socket socket, Request upgrade, Lobby& lobby);
+void StartConnection(boost::asio::ip::tcp::socket socket, Request upgrade, Lobby& lobby,
+                     const std::shared_ptr<AddressLimits>& limits);
 
 }  // namespace server

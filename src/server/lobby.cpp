@@ -1,11 +1,12 @@
 #include "server/lobby.hpp"
 
+#include "server/messages.hpp"
 #include "server/tokens.hpp"
 
 namespace server {
 
-std::shared_ptr<OnlineGame> Lobby::StartGame(int64_t id) {
-  auto game = std::make_shared<OnlineGame>(store_, id, settings_);
+std::shared_ptr<OnlineGame> Lobby::StartGame(int64_t id, std::string hostToken) {
+  auto game = std::make_shared<OnlineGame>(store_, id, settings_, std::move(hostToken));
   game->Start();
   const std::lock_guard lock(mutex_);
   games_[id] = game;
@@ -20,7 +21,11 @@ int Lobby::RebuildAll(std::chrono::milliseconds limit) {
   return live;
 }
 
-std::variant<Found, std::string> Lobby::NewGame(std::string& hostToken) {
+std::variant<Found, std::string> Lobby::NewGame(int64_t turnLimit) {
+  if (turnLimit != 0 &&
+      (turnLimit < settings_.shortestTurnLimit.count() || turnLimit > kLongestTurnLimit))
+    return "a turn limit is from " + SayDuration(settings_.shortestTurnLimit) + " to " +
+           SayDuration(std::chrono::seconds(kLongestTurnLimit));
   {
     const std::lock_guard lock(mutex_);
     std::erase_if(games_, [](const auto& entry) {
@@ -30,11 +35,12 @@ std::variant<Found, std::string> Lobby::NewGame(std::string& hostToken) {
       return std::string("this server plays as many games as it can; try again later");
   }
   const int64_t id = store_.CreateGame();
-  hostToken = NewToken();
+  if (turnLimit != 0) store_.SetTurnLimit(id, turnLimit);
+  std::string hostToken = NewToken();
   const std::string hash = HashToken(hostToken);
   const Seat host{id, Role::kHost, 0};
   store_.AddSeat(hash, host);
-  return Found{StartGame(id), host, hash};
+  return Found{StartGame(id, hostToken), host, hash, hostToken};
 }
 
 std::variant<Found, std::string> Lobby::Find(std::string_view token) {
@@ -49,7 +55,7 @@ std::variant<Found, std::string> Lobby::Find(std::string_view token) {
   if (!game) return std::string("this game has ended");
   if (game->state() == OnlineGame::State::kBroken)
     return std::string("this game has stopped on the server");
-  return Found{game, *seat, hash};
+  return Found{game, *seat, hash, std::string(token)};
 }
 
 void Lobby::StopAll() {

@@ -17,6 +17,7 @@ struct Found {
   std::shared_ptr<OnlineGame> game;
   Seat seat;
   std::string hash;
+  std::string token;  // the one the connection gave (or was given)
 };
 
 // Games a server plays at once; a new one beyond them is refused, so that
@@ -30,15 +31,16 @@ class Lobby {
   // Starts every stored game that has not ended and waits (up to limit for
   // each) until it has replayed its keys; returns how many play on.
   int RebuildAll(std::chrono::milliseconds limit);
-  // A new game, with its host's token; or why there is none.
-  std::variant<Found, std::string> NewGame(std::string& hostToken);
+  // A new game with a turn limit (seconds; 0: none), its host's token in
+  // the Found; or why there is none.
+  std::variant<Found, std::string> NewGame(int64_t turnLimit);
   // The seat a token opens, or why it opens none.
   std::variant<Found, std::string> Find(std::string_view token);
   // Ends every game's thread (the server is stopping).
   void StopAll();
 
  private:
-  std::shared_ptr<OnlineGame> StartGame(int64_t id);
+  std::shared_ptr<OnlineGame> StartGame(int64_t id, std::string hostToken = {});
 
   GameStore& store_;
   GameSettings settings_;

@@ -40,8 +40,16 @@ std::optional<ClientMessage> DecodeClientMessage(std::string_view text) {
   ClientMessage message;
   const std::string_view verb = Word(text);
   if (verb == "new") {
-    if (!text.empty()) return std::nullopt;
     message.kind = ClientMessage::Kind::kNew;
+    if (text.empty()) return message;
+    const auto limit = Number(Word(text), 1, kLongestTurnLimit);
+    if (!text.empty() || !limit) return std::nullopt;
+    message.turnLimit = *limit;
+    return message;
+  }
+  if (verb == "links") {
+    if (!text.empty()) return std::nullopt;
+    message.kind = ClientMessage::Kind::kLinks;
     return message;
   }
   if (verb == "join") {
@@ -62,6 +70,10 @@ std::optional<ClientMessage> DecodeClientMessage(std::string_view text) {
     return message;
   }
   return std::nullopt;
+}
+
+std::string EncodeNewMessage(int64_t turnLimit) {
+  return turnLimit == 0 ? "new" : "new " + std::to_string(turnLimit);
 }
 
 std::string EncodeKeyMessage(int64_t number, platform::Key key) {

@@ -1,7 +1,9 @@
 // What a client may say to the game service, one short text message each:
 //
-//   new                    start a game (the sender is its host)
+//   new [LIMIT]            start a game (the sender is its host), with a
+//                          turn limit of LIMIT seconds if given
 //   join TOKEN             take the seat of a link (32 hex digits)
+//   links                  the host asks for the game's links again
 //   key N CODE SCAN        a key press: the sender's number for it (from 1,
 //                          rising), the character code and the scan code
 //
@@ -21,18 +23,22 @@ namespace server {
 
 // No well-formed message is longer; a longer one is refused unread.
 inline constexpr std::size_t kLargestClientMessage = 64;
+// The longest turn limit a game may have: 30 days.
+inline constexpr int64_t kLongestTurnLimit = int64_t{30} * 24 * 3600;
 inline constexpr std::size_t kFrameBytes = 2 + platform::kRows * platform::kColumns * 3;
 
 struct ClientMessage {
-  enum class Kind { kNew, kJoin, kKey };
+  enum class Kind { kNew, kJoin, kKey, kLinks };
   Kind kind = Kind::kNew;
-  std::string token;   // join
-  int64_t number = 0;  // key
-  platform::Key key;   // key
+  int64_t turnLimit = 0;  // new: seconds (0: none)
+  std::string token;      // join
+  int64_t number = 0;     // key
+  platform::Key key;      // key
   bool operator==(const ClientMessage&) const = default;
 };
 
 std::optional<ClientMessage> DecodeClientMessage(std::string_view text);
+std::string EncodeNewMessage(int64_t turnLimit);
 std::string EncodeKeyMessage(int64_t number, platform::Key key);
 
 std::string EncodeFrame(const platform::Frame& frame);

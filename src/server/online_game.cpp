@@ -20,22 +20,13 @@ class OnlineGame::Seats : public game::YearObserver {
     std::map<int, std::string> names;
     for (int row = 1; row <= game::CountryCountOf(game); ++row)
       if (!game::IsComputer(game, row)) names[row] = game::NameOf(game, row);
-    {
-      const std::lock_guard lock(owner_.namesMutex_);
-      owner_.names_ = names;
-    }
     owner_.platform_.SetMoment(Moment{.phase = Phase::kPublic});
-    GameStore& store = owner_.store_;
-    // A rebuilt game has its seats already; their tokens were shown once.
-    if (store.HasSeats(owner_.id_, Role::kSpectator)) return;
-    for (const auto& [row, name] : names) {
-      const std::string token = NewToken();
-      store.AddSeat(HashToken(token), {owner_.id_, Role::kSeat, row});
-      owner_.platform_.SendToHosts("link seat " + std::to_string(row) + " " + token + " " + name);
-    }
-    const std::string token = NewToken();
-    store.AddSeat(HashToken(token), {owner_.id_, Role::kSpectator, 0});
-    owner_.platform_.SendToHosts("link spectator " + token);
+    const std::lock_guard lock(owner_.namesMutex_);
+    owner_.names_ = names;
+    // A game rebuilt out of sight does not know the host's token until the
+    // host comes back; its seats are made (if a stop came before they
+    // were) when the host joins.
+    if (!owner_.hostToken_.empty()) owner_.MakeSeats();
   }
 
   void TurnOpened(const game::Game& game) override {
@@ -60,12 +51,13 @@ class OnlineGame::Seats : public game::YearObserver {
   OnlineGame& owner_;
 };
 
-OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings)
+OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings, std::string hostToken)
     : store_(store),
       id_(id),
       settings_(std::move(settings)),
       platform_([this](const std::string& hash) { return store_.LastKeyNumber(id_, hash); }),
-      seats_(std::make_unique<Seats>(*this)) {}
+      seats_(std::make_unique<Seats>(*this)),
+      hostToken_(std::move(hostToken)) {}
 
 OnlineGame::~OnlineGame() {
   platform_.Stop();
@@ -76,11 +68,49 @@ void OnlineGame::Start() {
   thread_ = std::thread([this] { Run(); });
 }
 
+std::vector<std::string> OnlineGame::Links() const {
+  std::vector<std::string> links;
+  for (const auto& [row, name] : names_)
+    links.push_back("link seat " + std::to_string(row) + " " +
+                    SeatToken(hostToken_, "seat " + std::to_string(row)) + " " + name);
+  links.push_back("link spectator " + SeatToken(hostToken_, "spectator"));
+  return links;
+}
+
+void OnlineGame::MakeSeats() {
+  bool made = false;
+  const auto make = [&](const std::string& seatName, const Seat& seat) {
+    const std::string hash = HashToken(SeatToken(hostToken_, seatName));
+    if (store_.FindSeat(hash)) return;
+    store_.AddSeat(hash, seat);
+    made = true;
+  };
+  for (const auto& [row, name] : names_)
+    make("seat " + std::to_string(row), {id_, Role::kSeat, row});
+  make("spectator", {id_, Role::kSpectator, 0});
+  if (made)
+    for (const std::string& link : Links()) platform_.SendToHosts(link);
+}
+
+void OnlineGame::SendLinks(Viewer& viewer, const Seat& seat) {
+  const std::lock_guard lock(namesMutex_);
+  if (seat.role != Role::kHost)
+    viewer.SendText("refused 0 only the host may ask for the links");
+  else if (names_.empty())
+    viewer.SendText("refused 0 the links are made when the set-up is done");
+  else
+    for (const std::string& link : Links()) viewer.SendText(link);
+}
+
 void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
-                      const std::string& hash) {
+                      const std::string& hash, const std::string& token) {
   Seated seated{seat, hash, {}};
   {
     const std::lock_guard lock(namesMutex_);
+    if (seat.role == Role::kHost && hostToken_.empty()) {
+      hostToken_ = token;
+      if (!names_.empty()) pendingSeats_ = true;
+    }
     if (const auto name = names_.find(seat.country);
         seat.role == Role::kSeat && name != names_.end())
       seated.name = name->second;
@@ -91,13 +121,24 @@ void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
                    std::to_string(store_.LastKeyNumber(id_, hash)) + " " + std::to_string(id_));
   if (state_ == State::kOver) viewer->SendText("over");
   platform_.Attach(viewer, seated);
+  const std::lock_guard lock(namesMutex_);
+  if (pendingSeats_) MakeSeats();
+  pendingSeats_ = false;
 }
 
 bool OnlineGame::StoreLine(std::string_view line) {
   const int64_t index = nextLine_++;
   std::optional<Typed>& handed = platform_.handed();
-  if (static_cast<size_t>(index) < stored_.size() && stored_[static_cast<size_t>(index)] == line)
-    return true;
+  if (static_cast<size_t>(index) < stored_.size()) {
+    if (stored_[static_cast<size_t>(index)] == line) return true;
+    // A stored row is never written over: the game was played otherwise
+    // (by a build whose numbers differ), and its rows stay as they are for
+    // a build that can rebuild it.
+    throw StoreError("it was stored by version " + storedVersion_ +
+                     " and plays otherwise in version " IH_VERSION
+                     "; its stored keys are kept as they were (line " +
+                     std::to_string(index + 1) + " differs)");
+  }
   StoredLine row{std::string(line), {}, 0};
   if (handed) {
     row.seatHash = handed->seated.hash;
@@ -125,6 +166,7 @@ void OnlineGame::Run() {
   options.seed = settings_.seed;
   options.speed = 0;
   app::Session session;
+  platform_.SetTurnLimit(std::chrono::seconds(store_.TurnLimit(id_)));
   try {
     stored_ = store_.Lines(id_);
     if (!stored_.empty()) {
@@ -132,6 +174,14 @@ void OnlineGame::Run() {
       for (const std::string& line : stored_) text += line;
       platform::RecordingRead read = platform::ReadRecording(text);
       if (!read.recording) return Fail("its stored recording is refused: " + read.error);
+      storedVersion_ = read.recording->header.program;
+      // The recording names the game's saved-game file, in the data folder
+      // it was played from: elsewhere its replay would not be the same.
+      for (const auto& [name, value] : read.recording->header.options)
+        if (name == "save" && value != *options.save)
+          return Fail("it was stored with its saved game at '" + value + "' (not '" +
+                      *options.save + "'): start the server with that --data folder; its rows " +
+                      "are kept");
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;

@@ -19,15 +19,17 @@
 namespace server {
 
 struct GameSettings {
-  std::string dataDir;           // the saved games of online games go here
-  std::optional<uint32_t> seed;  // new games start from it (else the time of day)
+  std::string dataDir;                         // the saved games of online games go here
+  std::optional<uint32_t> seed;                // new games start from it (else the time of day)
+  std::chrono::seconds shortestTurnLimit{60};  // a game's limit is at least this
 };
 
 class OnlineGame {
  public:
   enum class State { kRunning, kOver, kBroken };
 
-  OnlineGame(GameStore& store, int64_t id, GameSettings settings);
+  // hostToken: of a new game (a rebuilt one learns it when its host joins).
+  OnlineGame(GameStore& store, int64_t id, GameSettings settings, std::string hostToken = {});
   // Stops the game's thread; what was stored stays.
   ~OnlineGame();
   OnlineGame(const OnlineGame&) = delete;
@@ -42,7 +44,10 @@ class OnlineGame {
   // A connection takes its seat: it is told which of its keys were kept and
   // sees the screen it may see. A second connection of the same seat takes
   // over from the first.
-  void Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat, const std::string& hash);
+  void Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat, const std::string& hash,
+            const std::string& token);
+  // The links of the seats and the spectators, to the host only.
+  void SendLinks(Viewer& viewer, const Seat& seat);
   void Leave(const Viewer* viewer) { platform_.Detach(viewer); }
   void Type(Typed typed) { platform_.Type(std::move(typed)); }
 
@@ -51,6 +56,10 @@ class OnlineGame {
   void Run();
   bool StoreLine(std::string_view line);
   void Fail(const std::string& why);
+  // Under namesMutex_, with the host's token known: "link ..." messages.
+  std::vector<std::string> Links() const;
+  // Under namesMutex_: the seats not yet stored, and their links to the host.
+  void MakeSeats();
 
   GameStore& store_;
   const int64_t id_;
@@ -59,8 +68,11 @@ class OnlineGame {
   std::unique_ptr<Seats> seats_;
   std::vector<std::string> stored_;  // the lines already stored, while a rebuild replays them
   int64_t nextLine_ = 0;
+  std::string storedVersion_;  // the program that began the stored recording
   std::mutex namesMutex_;
   std::map<int, std::string> names_;  // of the countries with seats
+  std::string hostToken_;             // the seats' tokens are made from it
+  bool pendingSeats_ = false;
   std::atomic<State> state_{State::kRunning};
   std::thread thread_;
 };

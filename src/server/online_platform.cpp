@@ -8,6 +8,21 @@
 
 namespace server {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kMinute = std::chrono::minutes(1);
+// Once a turn's player has let the limit run out, the turn's further
+// prompts are answered after this pause: the others see it move on without
+// waiting the whole limit at every page of a report nobody reads.
+constexpr auto kLapsedPause = std::chrono::seconds(2);
+
+bool LimitApplies(Phase phase) {
+  return phase == Phase::kPublic || phase == Phase::kTurn || phase == Phase::kMenu;
+}
+
+}  // namespace
+
 void OnlinePlatform::Type(Typed typed) {
   {
     const std::lock_guard lock(mutex_);
@@ -26,8 +41,9 @@ void OnlinePlatform::Attach(const std::shared_ptr<Viewer>& viewer, const Seated&
     return !other || w.seated.hash == seated.hash;
   });
   DropKeysOfGone();
-  watchers_.push_back({viewer, seated});
+  watchers_.push_back({viewer, seated, {}});
   ShowTo(watchers_.back());
+  RefreshWaiting();  // the others see who is connected
   if (prompted_ && MayPress(moment_, seated.seat, {platform::kEnter, 0}))
     viewer->SendText(Prompt());
 }
@@ -39,6 +55,7 @@ void OnlinePlatform::Detach(const Viewer* viewer) {
     return !shared || shared.get() == viewer;
   });
   DropKeysOfGone();
+  RefreshWaiting();
 }
 
 void OnlinePlatform::DropKeysOfGone() {
@@ -70,24 +87,35 @@ void OnlinePlatform::Stop() {
   changed_.notify_all();
 }
 
+void OnlinePlatform::SetTurnLimit(std::chrono::milliseconds limit) {
+  const std::lock_guard lock(mutex_);
+  turnLimit_ = limit;
+}
+
 bool OnlinePlatform::WaitForLive(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [this] { return live_ || stopped_; }) && live_;
 }
 
-std::vector<std::string> OnlinePlatform::ConnectedNames() const {
-  std::vector<std::string> names;
+WaitingFacts OnlinePlatform::Facts() const {
+  WaitingFacts facts;
+  std::vector<std::string>& names = facts.connected;
   for (const Watcher& w : watchers_)
     if (!w.viewer.expired() && w.seated.seat.role == Role::kSeat) names.push_back(w.seated.name);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
+  if (prompted_)
+    facts.waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - promptedAt_);
+  facts.turnLimit = std::chrono::duration_cast<std::chrono::seconds>(turnLimit_);
+  return facts;
 }
 
 void OnlinePlatform::SetMoment(Moment moment) {
   const std::lock_guard lock(mutex_);
   moment_ = std::move(moment);
-  for (Watcher& w : watchers_) w.waiting = false;
+  for (Watcher& w : watchers_) w.waiting.clear();
+  lapsed_ = false;
+  lapsedFrame_.reset();
 }
 
 void OnlinePlatform::KeyStored(const Typed& typed) {
@@ -121,10 +149,25 @@ bool OnlinePlatform::SortInbox() {
 std::optional<platform::Key> OnlinePlatform::PollKey() {
   const std::lock_guard lock(mutex_);
   // A rebuilt game's replay looks for keys too; none count before it is live.
-  if (!live_ || stopped_ || !SortInbox()) return std::nullopt;
+  if (!live_ || stopped_) return std::nullopt;
+  if (defaultDue_) {
+    // Recorded as any key is; it comes from no connection, so nobody is
+    // told it was kept.
+    defaultDue_ = false;
+    const platform::Key key = NextLimitStep().key;
+    lapsed_ = true;
+    lapsedFrame_ = frame_;
+    lastLimitKey_ = key;
+    handed_ = Typed{{}, {{0, Role::kHost, 0}, {}, "the turn limit"}, 0, key};
+    prompted_ = false;
+    return handed_->key;
+  }
+  if (!SortInbox()) return std::nullopt;
   handed_ = std::move(inbox_.front());
   inbox_.pop_front();
   prompted_ = false;
+  lapsed_ = false;
+  lapsedFrame_.reset();
   return handed_->key;
 }
 
@@ -135,6 +178,8 @@ std::string OnlinePlatform::Prompt() const {
 void OnlinePlatform::TellPrompt() {
   if (prompted_) return;
   prompted_ = true;
+  promptedAt_ = Clock::now();
+  RefreshWaiting();
   for (Watcher& w : watchers_)
     if (const auto viewer = w.viewer.lock();
         viewer && MayPress(moment_, w.seated.seat, {platform::kEnter, 0}))
@@ -151,13 +196,54 @@ bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
   if (!ready()) {
     if (!limit) {
       TellPrompt();
-      changed_.wait(lock, ready);
+      for (;;) {
+        const auto now = Clock::now();
+        if (LimitRunOut(now)) {
+          defaultDue_ = true;
+          break;
+        }
+        if (changed_.wait_until(lock, NextChange(now), ready)) break;
+        RefreshWaiting();  // a minute more on the waiting screens
+      }
     } else {
       changed_.wait_for(lock, *limit, ready);
     }
   }
   if (stopped_) throw platform::InputClosed{};
-  return !inbox_.empty();
+  return defaultDue_ || !inbox_.empty();
+}
+
+OnlinePlatform::LimitStep OnlinePlatform::NextLimitStep() const {
+  constexpr platform::Key kEnter{platform::kEnter, 0}, kNo{'n', 0}, kZero{'0', 0};
+  const auto pause = std::min<std::chrono::milliseconds>(kLapsedPause, turnLimit_);
+  if (!lapsed_ || !lapsedFrame_) return {turnLimit_, kEnter};
+  if (lapsedFrame_->cells != frame_.cells) return {pause, kEnter};
+  // Enter changed nothing: a yes-or-no question or an amount, which have
+  // no default; No and nought are the answers that commit a player to
+  // nothing (the Enter that takes them follows, the screen having changed).
+  if (lastLimitKey_ == kEnter) return {pause, kNo};
+  if (lastLimitKey_ == kNo) return {pause, kZero};
+  // Stuck even so: the whole limit again, so that such a place costs one
+  // key per limit.
+  return {turnLimit_, kEnter};
+}
+
+bool OnlinePlatform::LimitRunOut(Clock::time_point now) const {
+  if (turnLimit_.count() == 0 || !prompted_ || !LimitApplies(moment_.phase)) return false;
+  return now - promptedAt_ >= NextLimitStep().wait;
+}
+
+Clock::time_point OnlinePlatform::NextChange(Clock::time_point now) const {
+  if (!prompted_) return now + kMinute;
+  Clock::time_point next = promptedAt_ + ((now - promptedAt_) / kMinute + 1) * kMinute;
+  if (turnLimit_.count() > 0 && LimitApplies(moment_.phase))
+    next = std::min(next, promptedAt_ + NextLimitStep().wait);
+  return next;
+}
+
+void OnlinePlatform::RefreshWaiting() {
+  for (Watcher& w : watchers_)
+    if (!MaySee(moment_, w.seated.seat)) ShowTo(w);
 }
 
 bool OnlinePlatform::WaitForNewKey(platform::Millis limit) {
@@ -181,9 +267,10 @@ void OnlinePlatform::ShowTo(Watcher& watcher) {
     viewer->SendFrame(EncodeFrame(frame_));
     return;
   }
-  if (watcher.waiting) return;
-  watcher.waiting = true;
-  viewer->SendFrame(EncodeFrame(WaitingScreen(moment_, ConnectedNames())));
+  std::string waiting = EncodeFrame(WaitingScreen(moment_, Facts()));
+  if (waiting == watcher.waiting) return;
+  watcher.waiting = waiting;
+  viewer->SendFrame(std::move(waiting));
 }
 
 void OnlinePlatform::Delay(platform::Millis duration) {

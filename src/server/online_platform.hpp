@@ -4,6 +4,7 @@
 // others see the waiting screen. The game cannot tell it from a keyboard.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,6 +72,13 @@ class OnlinePlatform : public platform::Platform {
   void SendToHosts(const std::string& text);
   // The next wait ends the game with platform::InputClosed.
   void Stop();
+  // A prompt (after the set-up) that no one answers within the limit is
+  // answered with Enter, as a player would (a yes-or-no question, which
+  // Enter does not answer, with No, and an amount with nought); while the
+  // players stay away, the
+  // further prompts of that turn get theirs after a short pause. Zero: the
+  // game waits for as long as it takes.
+  void SetTurnLimit(std::chrono::milliseconds limit);
   // True once the game waits for its first key from a player (a rebuilt
   // game has then replayed its stored keys).
   bool WaitForLive(std::chrono::milliseconds limit);
@@ -97,15 +105,28 @@ class OnlinePlatform : public platform::Platform {
   struct Watcher {
     std::weak_ptr<Viewer> viewer;
     Seated seated;
-    bool waiting = false;  // shown the waiting screen of this turn
+    std::string waiting;  // the waiting screen last sent, during a turn it may not see
   };
   // Under the lock: refuses the queued keys that do not count now; true
   // when one that counts is first in the queue.
   bool SortInbox();
+  // Under the lock: how long the open prompt may wait for a player, and
+  // the key the limit then presses.
+  struct LimitStep {
+    std::chrono::milliseconds wait;
+    platform::Key key;
+  };
+  LimitStep NextLimitStep() const;
+  // Under the lock: the turn limit has run out at the open prompt.
+  bool LimitRunOut(std::chrono::steady_clock::time_point now) const;
+  // Under the lock: when the open prompt's wait next changes what the
+  // waiting screen says, or its limit runs out.
+  std::chrono::steady_clock::time_point NextChange(std::chrono::steady_clock::time_point now) const;
+  void RefreshWaiting();
   // Under the lock: the keys of connections that have gone.
   void DropKeysOfGone();
   void ShowTo(Watcher& watcher);
-  std::vector<std::string> ConnectedNames() const;
+  WaitingFacts Facts() const;
   // Tells the players who may answer that the game waits for a key.
   void TellPrompt();
   std::string Prompt() const;
@@ -119,6 +140,12 @@ class OnlinePlatform : public platform::Platform {
   bool stopped_ = false;
   bool live_ = false;
   bool prompted_ = false;  // told the players of this wait
+  std::chrono::steady_clock::time_point promptedAt_ = std::chrono::steady_clock::now();
+  std::chrono::milliseconds turnLimit_{0};
+  bool defaultDue_ = false;  // the next key is the limit's Enter
+  bool lapsed_ = false;      // the limit ran out in this moment and no player has typed since
+  std::optional<platform::Frame> lapsedFrame_;  // the screen the limit's last key answered
+  platform::Key lastLimitKey_;
   uint64_t typedCount_ = 0;
   std::optional<Typed> handed_;
   std::function<int64_t(const std::string&)> keptOf_;

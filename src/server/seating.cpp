@@ -63,7 +63,19 @@ std::string WhyNot(const Moment& moment, const Seat& seat) {
   return "this key does not count now";
 }
 
-platform::Frame WaitingScreen(const Moment& moment, const std::vector<std::string>& connected) {
+std::string SayDuration(std::chrono::seconds time) {
+  const auto count = [](int64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  const int64_t minutes = time.count() / 60, hours = minutes / 60, days = hours / 24;
+  if (minutes == 0) return "less than a minute";
+  if (hours == 0) return count(minutes, "minute");
+  if (days == 0)
+    return count(hours, "hour") + (minutes % 60 == 0 ? "" : " " + count(minutes % 60, "minute"));
+  return count(days, "day") + (hours % 24 == 0 ? "" : " " + count(hours % 24, "hour"));
+}
+
+platform::Frame WaitingScreen(const Moment& moment, const WaitingFacts& facts) {
   platform::Frame frame;
   for (auto& row : frame.cells) std::fill(row.begin(), row.end(), platform::Cell{' ', 7, 1});
   Write(frame, 2, 3, "Online game", 15);
@@ -72,10 +84,14 @@ platform::Frame WaitingScreen(const Moment& moment, const std::vector<std::strin
         moment.name + " is playing its turn (" + std::to_string(moment.position) + " of " +
             std::to_string(moment.countries) + " this year).",
         15);
-  Write(frame, 8, 3, "Your screen comes back when the turn is over.", 7);
-  Write(frame, 11, 3, "Connected:", 14);
-  int row = 12;
-  for (const std::string& name : connected) {
+  Write(frame, 7, 3, "Its prompt has waited " + SayDuration(facts.waited) + ".", 7);
+  if (facts.turnLimit.count() > 0)
+    Write(frame, 8, 3,
+          "After " + SayDuration(facts.turnLimit) + " without a key, the game presses Enter.", 7);
+  Write(frame, 10, 3, "Your screen comes back when the turn is over.", 7);
+  Write(frame, 12, 3, "Connected:", 14);
+  int row = 13;
+  for (const std::string& name : facts.connected) {
     if (row > platform::kRows - 1) break;
     Write(frame, row++, 5, name, 7);
   }

@@ -6,6 +6,7 @@
 // menu but Enter (continue).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,18 @@ bool MayPress(const Moment& moment, const Seat& seat, platform::Key key);
 // Why a key does not count, for the refusal.
 std::string WhyNot(const Moment& moment, const Seat& seat);
 
+// A time as the waiting screen says it: to the minute below an hour, then
+// hours and minutes, then days and hours ("less than a minute" below one).
+std::string SayDuration(std::chrono::seconds time);
+
+// What the waiting screen tells besides the moment.
+struct WaitingFacts {
+  std::vector<std::string> connected;  // the countries whose players are connected
+  std::chrono::seconds waited{0};      // by the prompt now open
+  std::chrono::seconds turnLimit{0};   // 0: none
+};
+
 // The screen of the players who wait while another country plays its turn.
-// connected: the names of the countries whose players are connected.
-platform::Frame WaitingScreen(const Moment& moment, const std::vector<std::string>& connected);
+platform::Frame WaitingScreen(const Moment& moment, const WaitingFacts& facts);
 
 }  // namespace server

@@ -20,6 +20,7 @@ struct ServeOptions {
   WebSettings web;
   std::string data = "imperial-helm-data";
   std::optional<uint32_t> seed;
+  std::chrono::seconds shortestTurnLimit{60};
 };
 
 constexpr auto kRebuildLimit = std::chrono::seconds(60);
@@ -45,7 +46,8 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       continue;
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
-        name != "--seed")
+        name != "--seed" && name != "--shortest-turn-limit" &&
+        name != "--connections-per-address" && name != "--new-games-per-hour")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -59,6 +61,18 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       if (!ReadNumber<uint32_t>(*value, 0, 4294967295u, seed))
         return "bad value for --seed (a whole number from 0 to 4294967295)";
       options.seed = seed;
+    } else if (name == "--connections-per-address") {
+      if (!ReadNumber<int>(*value, 1, 10000, options.web.perAddress.connections))
+        return "bad value for --connections-per-address (from 1 to 10000)";
+    } else if (name == "--new-games-per-hour") {
+      if (!ReadNumber<int>(*value, 1, 10000, options.web.perAddress.newGamesPerHour))
+        return "bad value for --new-games-per-hour (from 1 to 10000)";
+    } else if (name == "--shortest-turn-limit") {
+      // For tests, which cannot wait a minute for a limit to run out.
+      int64_t seconds = 0;
+      if (!ReadNumber<int64_t>(*value, 1, 3600, seconds))
+        return "bad value for --shortest-turn-limit (seconds, from 1 to 3600)";
+      options.shortestTurnLimit = std::chrono::seconds(seconds);
     } else if (value->empty()) {
       return "bad value for " + name + ": it must not be empty";
     } else if (name == "--bind") {
@@ -102,7 +116,7 @@ int ServeMain(const std::vector<std::string>& args) {
   }
   try {
     const std::unique_ptr<GameStore> store = OpenSqliteStore(options.data + "/games.sqlite");
-    Lobby lobby(*store, {options.data, options.seed});
+    Lobby lobby(*store, {options.data, options.seed, options.shortestTurnLimit});
     const int rebuilt = lobby.RebuildAll(kRebuildLimit);
     WebServer web(lobby, options.web);
     if (!IsLoopback(options.web.bind))

@@ -34,6 +34,10 @@ CREATE TABLE IF NOT EXISTS seats (
   country INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS seats_of_game ON seats (game, role);
+CREATE TABLE IF NOT EXISTS turn_limits (
+  game INTEGER PRIMARY KEY REFERENCES games(id),
+  seconds INTEGER NOT NULL
+);
 )";
 
 class Statement {
@@ -145,6 +149,19 @@ class SqliteStore : public GameStore {
         .Bind(line.seatHash)
         .Bind(line.keyNumber)
         .Step();
+  }
+  void SetTurnLimit(int64_t game, int64_t seconds) override {
+    const std::lock_guard lock(mutex_);
+    Statement(db_, "INSERT OR REPLACE INTO turn_limits (game, seconds) VALUES (?, ?)")
+        .Bind(game)
+        .Bind(seconds)
+        .Step();
+  }
+  int64_t TurnLimit(int64_t game) override {
+    const std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT seconds FROM turn_limits WHERE game = ?");
+    select.Bind(game);
+    return select.Step() ? select.Integer(0) : 0;
   }
   void AddSeat(std::string_view tokenHash, const Seat& seat) override {
     const std::lock_guard lock(mutex_);

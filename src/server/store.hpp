@@ -55,6 +55,10 @@ class GameStore {
   virtual std::vector<std::string> Lines(int64_t game) = 0;
   // Line number `index` (from 0): a new last line, or a replacement.
   virtual void PutLine(int64_t game, int64_t index, const StoredLine& line) = 0;
+  // The time after which a prompt nobody answers is answered with Enter
+  // (0: the game waits as long as it takes).
+  virtual void SetTurnLimit(int64_t game, int64_t seconds) = 0;
+  virtual int64_t TurnLimit(int64_t game) = 0;
   virtual void AddSeat(std::string_view tokenHash, const Seat& seat) = 0;
   virtual std::optional<Seat> FindSeat(std::string_view tokenHash) = 0;
   virtual bool HasSeats(int64_t game, Role role) = 0;

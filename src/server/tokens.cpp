@@ -1,6 +1,7 @@
 #include "server/tokens.hpp"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -36,6 +37,16 @@ std::string HashToken(std::string_view token) {
   if (EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 failed");
   return Hex(digest.data(), length);
+}
+
+std::string SeatToken(std::string_view hostToken, std::string_view seat) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
+  unsigned int length = 0;
+  if (HMAC(EVP_sha256(), hostToken.data(), static_cast<int>(hostToken.size()),
+           reinterpret_cast<const unsigned char*>(seat.data()), seat.size(), mac.data(),
+           &length) == nullptr)
+    throw std::runtime_error("HMAC-SHA-256 failed");
+  return Hex(mac.data(), kTokenDigits / 2);
 }
 
 bool IsTokenText(std::string_view text) {

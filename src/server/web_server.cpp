@@ -33,8 +33,9 @@ bool OriginAllowed(const http::request<http::empty_body>& request) {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, Lobby& lobby, const WebSettings& settings)
-      : stream_(std::move(socket)), lobby_(lobby), settings_(settings) {}
+  HttpSession(tcp::socket socket, Lobby& lobby, const WebSettings& settings,
+              const std::shared_ptr<AddressLimits>& limits)
+      : stream_(std::move(socket)), lobby_(lobby), settings_(settings), limits_(limits) {}
 
   void Read() {
     parser_.emplace();
@@ -58,7 +59,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         return Answer(Refusal(http::status::forbidden,
                               "refused: a page from another site may not open games here\n"));
       stream_.expires_never();
-      return StartConnection(stream_.release_socket(), std::move(request), lobby_);
+      return StartConnection(stream_.release_socket(), std::move(request), lobby_, limits_);
     }
     Answer(ServeFile(settings_.site, request));
   }
@@ -87,6 +88,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::shared_ptr<Response> response_;
   Lobby& lobby_;
   const WebSettings& settings_;
+  std::shared_ptr<AddressLimits> limits_;
 };
 
 }  // namespace
@@ -121,13 +123,15 @@ struct WebServer::Impl {
     acceptor.async_accept(
         net::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
           if (!acceptor.is_open()) return;
-          if (!error) std::make_shared<HttpSession>(std::move(socket), lobby, settings)->Read();
+          if (!error)
+            std::make_shared<HttpSession>(std::move(socket), lobby, settings, limits)->Read();
           AcceptNext();
         });
   }
 
   Lobby& lobby;
   WebSettings settings;
+  std::shared_ptr<AddressLimits> limits = std::make_shared<AddressLimits>(settings.perAddress);
   net::io_context context;
   tcp::acceptor acceptor;
   net::signal_set signals{context, SIGINT, SIGTERM};

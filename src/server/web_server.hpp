@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "server/address_limits.hpp"
 #include "server/lobby.hpp"
 
 namespace server {
@@ -16,6 +17,7 @@ struct WebSettings {
   std::string bind = "127.0.0.1";
   uint16_t port = 8080;  // 0: any free port
   std::string site;      // the folder of the page's files; empty: none
+  AddressRules perAddress;
 };
 
 // Keys a connection may send: this many a second, and a burst of twice as many.

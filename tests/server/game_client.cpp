@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "server/compression.hpp"
+#include "server/wire_bytes.hpp"
+
 namespace server_testing {
 
 namespace net = boost::asio;
@@ -17,7 +20,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
-                             const std::vector<std::string>& more) {
+                             const std::vector<std::string>& more,
+                             std::chrono::seconds startLimit) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {IH_GAME_BINARY, "--serve", "--port", "0",
@@ -38,7 +42,8 @@ ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
   // "imperial-helm: serving on http://127.0.0.1:PORT/ ..."
   std::string line;
   pollfd ready{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&ready, 1, 30000) == 1) {
+  while (line.find('\n') == std::string::npos &&
+         poll(&ready, 1, static_cast<int>(startLimit.count() * 1000)) == 1) {
     char buffer[256];
     const ssize_t got = read(out[0], buffer, sizeof buffer);
     if (got <= 0) break;
@@ -74,7 +79,7 @@ int ServerProcess::Terminate() {
   return -1;
 }
 
-GameClient::GameClient(uint16_t port, const std::string& origin) {
+GameClient::GameClient(uint16_t port, const std::string& origin, bool compressed) {
   beast::error_code error;
   beast::get_lowest_layer(ws_).expires_after(5s);
   beast::get_lowest_layer(ws_).connect(
@@ -83,6 +88,7 @@ GameClient::GameClient(uint16_t port, const std::string& origin) {
   ws_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
     if (!origin.empty()) request.set(http::field::origin, origin);
   }));
+  if (compressed) ws_.set_option(server::FrameCompression(false));
   websocket::response_type response;
   ws_.handshake(response, "127.0.0.1:" + std::to_string(port), "/play", error);
   if (error) {
@@ -139,6 +145,14 @@ std::optional<std::string> GameClient::WaitFor(const std::string& prefix,
     if (!message->binary && message->data.rfind(prefix, 0) == 0) return message->data;
   }
   return std::nullopt;
+}
+
+}  // namespace server_testing
+
+namespace server_testing {
+
+uint64_t GameClient::WireBytesReceived() {
+  return TcpBytesReceived(beast::get_lowest_layer(ws_).socket().native_handle());
 }
 
 }  // namespace server_testing

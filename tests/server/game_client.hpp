@@ -19,11 +19,14 @@ using namespace std::chrono_literals;
 // imperial-helm --serve on 127.0.0.1, any free port, a data folder, a seed.
 class ServerProcess {
  public:
-  ServerProcess(const std::string& data, uint32_t seed, const std::vector<std::string>& more = {});
+  // startLimit: how long it may take to rebuild its games and listen.
+  ServerProcess(const std::string& data, uint32_t seed, const std::vector<std::string>& more = {},
+                std::chrono::seconds startLimit = std::chrono::seconds(30));
   ~ServerProcess();  // SIGTERM, then SIGKILL if it does not end
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   void Kill();      // SIGKILL: no chance to tidy up
   int Terminate();  // SIGTERM; the exit status
 
@@ -40,7 +43,10 @@ struct Message {
 class GameClient {
  public:
   // origin: the Origin header of the upgrade, none when empty.
-  explicit GameClient(uint16_t port, const std::string& origin = "");
+  // compressed: offer permessage-deflate, as the page and the terminal client do.
+  explicit GameClient(uint16_t port, const std::string& origin = "", bool compressed = false);
+  // The bytes the connection has received on the wire (TCP), headers and all.
+  uint64_t WireBytesReceived();
   bool connected() const { return connected_; }
   std::string refusal() const { return refusal_; }  // the HTTP refusal of the upgrade
   void Send(const std::string& text, bool binary = false);

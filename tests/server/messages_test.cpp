@@ -9,8 +9,13 @@ namespace {
 using server::ClientMessage;
 using server::DecodeClientMessage;
 
-TEST(ClientMessageTest, DecodesTheThreeMessages) {
+TEST(ClientMessageTest, DecodesEveryMessage) {
   EXPECT_EQ(DecodeClientMessage("new")->kind, ClientMessage::Kind::kNew);
+  EXPECT_EQ(DecodeClientMessage("new")->turnLimit, 0);
+  EXPECT_EQ(DecodeClientMessage("new 1800")->turnLimit, 1800);
+  EXPECT_EQ(DecodeClientMessage("new 2592000")->turnLimit, server::kLongestTurnLimit);
+  EXPECT_EQ(DecodeClientMessage(server::EncodeNewMessage(90))->turnLimit, 90);
+  EXPECT_EQ(DecodeClientMessage("links")->kind, ClientMessage::Kind::kLinks);
   const auto join = DecodeClientMessage("join 0123456789abcdef0123456789abcdef");
   ASSERT_TRUE(join);
   EXPECT_EQ(join->token, "0123456789abcdef0123456789abcdef");
@@ -26,6 +31,13 @@ TEST(ClientMessageTest, RefusesEverythingElse) {
                            " ",
                            "new ",
                            "new x",
+                           "new 0",
+                           "new 060",
+                           "new -60",
+                           "new 2592001",
+                           "new 60 60",
+                           "links ",
+                           "links 1",
                            "NEW",
                            "join",
                            "join 0123456789abcdef0123456789abcde",

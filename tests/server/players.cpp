@@ -13,7 +13,12 @@ namespace {
 void SendKey(Player& player, platform::Key key) {
   const int64_t number = player.nextNumber++;
   player.unacknowledged[number] = key;
-  player.client->Send(server::EncodeKeyMessage(number, key));
+  const std::string text = server::EncodeKeyMessage(number, key);
+  player.client->Send(text);
+  ++player.keysSent;
+  player.bytesSent += text.size();
+  if (!player.keySentAt) player.keySentAt = std::chrono::steady_clock::now();
+  if (!player.ackAwaitedSince) player.ackAwaitedSince = std::chrono::steady_clock::now();
 }
 
 // A prompt for this player: the set-up script first, then the auto player.
@@ -51,7 +56,15 @@ std::deque<platform::Key> SetUpKeys(int humans, int computers) {
 }
 
 bool Handle(Player& player, const Message& message) {
+  player.bytesReceived += message.data.size();
   if (message.binary) {
+    ++player.framesReceived;
+    if (player.keySentAt) {
+      player.keyToFrameMs.push_back(std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - *player.keySentAt)
+                                        .count());
+      player.keySentAt.reset();
+    }
     player.frame = server::DecodeFrame(message.data);
     if (!player.frame) return false;
     if (IsWaitingScreen(*player.frame)) {
@@ -67,6 +80,11 @@ bool Handle(Player& player, const Message& message) {
   } else if (text == "prompt public" && player.host) {
     Answer(player);
   } else if (Starts(text, "ack ")) {
+    if (player.ackAwaitedSince)
+      player.keyToAckMs.push_back(std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - *player.ackAwaitedSince)
+                                      .count());
+    player.ackAwaitedSince.reset();
     player.unacknowledged.erase(player.unacknowledged.begin(),
                                 player.unacknowledged.upper_bound(std::stoll(text.substr(4))));
   } else if (Starts(text, "year ")) {
@@ -89,7 +107,7 @@ bool Handle(Player& player, const Message& message) {
 }
 
 bool Connect(Player& player, uint16_t port) {
-  player.client = std::make_unique<GameClient>(port);
+  player.client = std::make_unique<GameClient>(port, "", player.compressed);
   if (!player.client->connected()) return false;
   player.client->Send("join " + player.token);
   return true;
@@ -98,9 +116,10 @@ bool Connect(Player& player, uint16_t port) {
 bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin) {
   Player host;
   host.host = true;
-  host.client = std::make_unique<GameClient>(port);
+  host.compressed = compressed;
+  host.client = std::make_unique<GameClient>(port, "", compressed);
   if (!host.client->connected()) return false;
-  host.client->Send("new");
+  host.client->Send(hello);
   const auto hostLine = host.client->WaitFor("host ", std::chrono::seconds(5));
   if (!hostLine) return false;
   host.token = hostLine->substr(5);
@@ -113,6 +132,7 @@ bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin
   for (const std::string& token : seatsJoin ? seatTokens : std::vector<std::string>()) {
     Player seat;
     seat.token = token;
+    seat.compressed = compressed;
     if (!Connect(seat, port)) return false;
     players.push_back(std::move(seat));
   }

@@ -4,6 +4,7 @@
 // again after a reconnection, as a well-behaved client does.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -29,6 +30,12 @@ struct Player {
   int yearsClosed = 0;
   bool sawWaitingScreen = false;
   bool pokeWhileWaiting = false;  // press Enter once at another country's turn
+  bool compressed = false;        // offers permessage-deflate
+  // For the figures: the time from a key sent to the next frame, and the
+  // bytes each way.
+  std::optional<std::chrono::steady_clock::time_point> keySentAt, ackAwaitedSince;
+  std::vector<double> keyToFrameMs, keyToAckMs;
+  size_t keysSent = 0, bytesSent = 0, framesReceived = 0, bytesReceived = 0;
 };
 
 bool IsWaitingScreen(const platform::Frame& frame);
@@ -54,6 +61,8 @@ class OnlineTable {
   }
   bool YearsClosed(int years) const { return players[0].yearsClosed >= years; }
 
+  std::string hello = "new";  // the host's first message
+  bool compressed = false;    // every player offers permessage-deflate
   std::vector<Player> players;
   std::vector<std::string> seatTokens;
   std::string spectatorToken;
