@@ -32,3 +32,11 @@ if(IH_FUZZ)
   target_link_options(fuzz_client_message PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_client_message PRIVATE ih_server)
 endif()
+
+# The stored recording of an online game as a file, for the online game's
+# browser test (scripts/web-tests.sh).
+if(BUILD_TESTING)
+  add_executable(stored_recording EXCLUDE_FROM_ALL web/tests/stored_recording.cpp)
+  target_compile_options(stored_recording PRIVATE ${IH_WARNINGS})
+  target_link_libraries(stored_recording PRIVATE ih_server)
+endif()

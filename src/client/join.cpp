@@ -1,10 +1,12 @@
 #include "client/join.hpp"
 
 #include <boost/url/parse.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "client/keep_download.hpp"
 #include "client/service_link.hpp"
 #include "platform/printer.hpp"
 #include "platform/terminal.hpp"
@@ -104,6 +106,8 @@ class Client {
       if (const auto frame = server::DecodeFrame(incoming.data)) {
         frame_ = *frame;
         terminal_.Present(frame_);
+      } else if (const auto download = server::DecodeDownload(incoming.data)) {
+        ShowStatus(KeepDownload(*download));
       }
       return true;
     }
@@ -126,6 +130,8 @@ class Client {
       long long kept = 0;
       std::sscanf(text.c_str(), "welcome %*s %*d %lld", &kept);
       Forget(kept);
+      // A client started again with the same link numbers on from what was kept.
+      next_ = std::max<int64_t>(next_, kept + 1);
       for (const auto& [number, key] : unacknowledged_)
         link_.Send(server::EncodeKeyMessage(number, key));
     } else if (word("ack ")) {

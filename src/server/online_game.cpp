@@ -123,6 +123,7 @@ void OnlineGame::Run() {
   app::Options options;
   options.save = settings_.dataDir + "/game-" + std::to_string(id_) + ".dat";
   options.seed = settings_.seed;
+  platform_.WatchSavedGame(*options.save);
   options.speed = 0;
   app::Session session;
   try {
