@@ -26,6 +26,8 @@ const site = process.env.IH_SITE || join(root, 'build-web/site');
 const YEARS = 3;
 const SET_UP = '\rn\rn\r3\r1\rH1\rH2\rH3\r\r\r';
 const TIME_LIMIT = 240000;
+// How long the terminal's screen stays the same before the seat answers it.
+const SETTLED = Number(process.env.IH_SETTLED || 100);
 
 let folder;
 let browser;
@@ -68,6 +70,7 @@ test('three seats, a computer and a spectator play three years online as at one 
     ['--data', join(folder, 'data'), '--site', site, '--seed', String(SEED)]);
   const host = new PageClient('host');
   host.script = [...SET_UP];
+  host.dialogs = true;
   await host.open(browser, server.url + '#new');
 
   // The links come once the set-up is done, in a dialog with copy buttons.
@@ -110,13 +113,8 @@ test('three seats, a computer and a spectator play three years online as at one 
   let terminalLast = { text: '', since: 0, typed: 0 };
   const done = () => ['IHGAME.DAT', 'REPORT.TXT'].every((name) =>
     [host, ...seats].every((client) => client.downloaded(name).length > 0) && existsSync(join(terminalFolder, name)));
-  let traced = 0;
-  const phases = {};
-  let lastTick = Date.now();
-  const started = Date.now();
   while (!done() && Date.now() < deadline && terminal.ended() === null) {
     const yearsClosed = host.texts.filter((text) => text.startsWith('year ')).length;
-    if (process.env.IH_TRACE && yearsClosed !== traced) console.log((traced = yearsClosed), Date.now() - started);
     if (host.prompt === 'public' && host.screen) {
       let key = host.nextKey();
       if (yearsClosed === YEARS && host.screen.rows[14].includes('>rint, or <')) {
@@ -139,20 +137,14 @@ test('three seats, a computer and a spectator play three years online as at one 
       const text = plainText(screen) + screen.cursorRow + ' ' + screen.cursorColumn;
       const now = Date.now();
       if (text !== terminalLast.text) terminalLast = { text: text, since: now, typed: terminalLast.typed };
-      if (now - terminalLast.since > 250 && now - terminalLast.typed > 250 && waitingFor(screen) === null) {
+      if (now - terminalLast.since > SETTLED && now - terminalLast.typed > SETTLED && waitingFor(screen) === null) {
         privateScreens.H3.add(digest(plainText(screen)));
         terminal.type(terminalPlayer.next(screen));
         terminalLast.typed = now;
       }
     }
-    if (process.env.IH_TRACE) {
-      const phase = host.screen ? waitingFor(host.screen) ?? 'public' : 'none';
-      phases[phase] = (phases[phase] ?? 0) + Date.now() - lastTick;
-      lastTick = Date.now();
-    }
     await sleep(10);
   }
-  if (process.env.IH_TRACE) console.log(phases);
   await spectator.page.screenshot({ path: join(artifacts, 'online-spectator.png') });
   const state = (client) => client.name + ': ' + client.prompt + ' ' + client.texts.slice(-3).join(' | ') + '\n' +
     (client.screen ? plainText(client.screen) : '');

@@ -44,6 +44,7 @@ export class PageClient {
     this.errors = [];
     this.player = new AutoPlayer();
     this.script = [];
+    this.dialogs = false; // may show a dialog (the host's links)
   }
 
   async open(browser, url) {
@@ -84,7 +85,7 @@ export class PageClient {
   // One key as the player types it; the prompt is answered.
   async type(key) {
     // An open dialog (the host's links) keeps the keys from the game.
-    if (await this.page.$('dialog[open]')) return;
+    if (this.dialogs && (await this.page.$('dialog[open]'))) return;
     this.prompt = null;
     if (key === '\r') await this.page.keyboard.press('Enter');
     else if (key === '\x18') await this.page.keyboard.press('Control+KeyX');

@@ -1,7 +1,7 @@
 // The players of the online game test: the tests' auto player (as
 // tests/support/auto_player.cpp plays: Enter, then Ctrl+X, 0, Enter, n,
 // Enter at a prompt that asks again, then three quarters of what may be
-// spent), the screens as the server sends them, and the terminal client in
+// spent), with the answers of a turn's usual prompts typed at once, the screens as the server sends them, and the terminal client in
 // tmux, read back with capture-pane.
 import { execFileSync } from 'node:child_process';
 
@@ -40,6 +40,16 @@ function numberOnRow(screen, row, column) {
 }
 
 export class AutoPlayer {
+  shortcut(screen, row) {
+    if (row.includes('Press <Enter>')) return '\r';
+    if (row.includes('(<Y> or <N>)')) return 'n\r';
+    if (row.includes('How Much to Spend on') || row.includes('to Draft ?')) return '\x180\r';
+    let available = null;
+    if (row.includes('for the Population ?')) available = numberOnRow(screen, 3, 53);
+    if (row.includes('Would You like to Spend ?')) available = numberOnRow(screen, 12, 30);
+    return available === null ? null : '\x18' + Math.floor(available * 0.75) + '\r';
+  }
+
   constructor() {
     this.prompt = '';
     this.attempts = 0;
@@ -50,6 +60,13 @@ export class AutoPlayer {
   next(screen) {
     if (this.pending.length) return this.pending.shift();
     const row = screen.rows[screen.cursorRow - 1];
+    // The answers the prompts of a turn take at once, to keep the test short.
+    const known = this.shortcut(screen, row);
+    if (known) {
+      this.prompt = '';
+      this.pending = [...known];
+      return this.pending.shift();
+    }
     const prompt = screen.cursorRow + ' ' + screen.cursorColumn + ' ' + row.slice(0, screen.cursorColumn - 1);
     this.attempts = prompt === this.prompt ? this.attempts + 1 : 0;
     this.prompt = prompt;
