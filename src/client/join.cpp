@@ -1,7 +1,7 @@
 #include "client/join.hpp"
 
-#include <boost/url/parse.hpp>
 #include <algorithm>
+#include <boost/url/parse.hpp>
 #include <cstdio>
 #include <map>
 #include <optional>

@@ -50,8 +50,9 @@ class OnlinePlatform : public platform::Platform {
  public:
   // keptOf: the highest key number stored for a seat (by its token's hash).
   explicit OnlinePlatform(std::function<int64_t(const std::string&)> keptOf)
-      : keptOf_(std::move(keptOf)),
-        printer_([this](std::string report) { SendDownload({kReportFile, std::move(report)}); }) {}
+      : keptOf_(std::move(keptOf)), printer_([this](std::string report) {
+          SendDownload({kReportFile, std::move(report)});
+        }) {}
 
   // Any thread.
   void Type(Typed typed);
