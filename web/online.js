@@ -149,7 +149,7 @@
   }
 
   function describe(game) {
-    const who = game.role === 'host' ? 'host' : game.role === 'spectator' ? 'spectator' : game.name || 'a seat';
+    const who = game.role === 'host' ? 'host' : game.role === 'spectator' ? 'spectator' : 'country ' + game.country;
     const state = game.over ? 'the game is over' : game.yourTurn ? 'your turn' : game.waitingFor
       ? game.waitingFor + '\'s turn' : 'open';
     return 'Game ' + (game.game || '?') + ', ' + who + ': ' + state + ' (seen ' +
@@ -247,6 +247,13 @@
         }
       }
       page.moveCursor(bytes[0] - 1, bytes[1] - 1);
+      // The waiting screen names whose turn it is, for the game list.
+      const rowText = (row) => String.fromCharCode(...state.shown[row].map((cell) => cell >>> 16));
+      const turn = rowText(1).startsWith('  Online game') && / *(.*?) is playing its turn/.exec(rowText(5));
+      if (turn && turn[1] !== state.waitingFor && state.token) {
+        state.waitingFor = turn[1];
+        keepGame(state.token, { waitingFor: turn[1], yourTurn: false });
+      }
     }
 
     // A download: a zero byte, the file's name, a line feed, the file.
@@ -303,7 +310,7 @@
           forget(kept);
           state.next = Math.max(state.next, kept + 1);
           for (const [number, key] of state.unacknowledged) send(number, key);
-          keepGame(state.token, { role: words[1], game: Number(words[4]) });
+          keepGame(state.token, { role: words[1], country: Number(words[2]), game: Number(words[4]) });
           page.showNotice(words[1] === 'spectator' ? 'You watch this game: its public screens show here.' : '');
           if (words[1] === 'seat' && window.Notification && Notification.permission === 'default')
             Notification.requestPermission().catch(() => {});

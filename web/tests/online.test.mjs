@@ -66,8 +66,8 @@ function replayOf(recordingFile) {
 }
 
 test('three seats, a computer and a spectator play three years online as at one keyboard', async () => {
-  server = await startServer(join(build, 'imperial-helm'),
-    ['--data', join(folder, 'data'), '--site', site, '--seed', String(SEED)]);
+  const serverArgs = ['--data', join(folder, 'data'), '--site', site, '--seed', String(SEED)];
+  server = await startServer(join(build, 'imperial-helm'), serverArgs);
   const host = new PageClient('host');
   host.script = [...SET_UP];
   host.dialogs = true;
@@ -107,6 +107,9 @@ test('three seats, a computer and a spectator play three years online as at one 
     };
   }
 
+  let killed = false;
+  let typedInFirstYear = null;
+  let titled = '';
   let printed = false;
   let saved = false;
   const terminalPlayer = new AutoPlayer();
@@ -115,6 +118,17 @@ test('three seats, a computer and a spectator play three years online as at one 
     [host, ...seats].every((client) => client.downloaded(name).length > 0) && existsSync(join(terminalFolder, name)));
   while (!done() && Date.now() < deadline && terminal.ended() === null) {
     const yearsClosed = host.texts.filter((text) => text.startsWith('year ')).length;
+    // In the second year, in the middle of H2's turn, the server is killed
+    // and started again: every client comes back by itself.
+    if (yearsClosed === 1) typedInFirstYear ??= seats[1].typed;
+    if (!killed && yearsClosed === 1 && seats[1].prompt === 'turn' && seats[1].typed > typedInFirstYear + 20) {
+      killed = true;
+      const port = new URL(server.url).port;
+      server.kill('SIGKILL');
+      await new Promise((resolve) => (server.exitCode !== null || server.signalCode ? resolve() : server.on('exit', resolve)));
+      server = await startServer(join(build, 'imperial-helm'), serverArgs, port);
+    }
+    if (seats[0].prompt === 'turn' && !titled.startsWith('Your turn')) titled = await seats[0].page.title();
     if (host.prompt === 'public' && host.screen) {
       let key = host.nextKey();
       if (yearsClosed === YEARS && host.screen.rows[14].includes('>rint, or <')) {
@@ -161,6 +175,8 @@ test('three seats, a computer and a spectator play three years online as at one 
       assert.ok(client.waitedFor.has(country), name + ' was shown the waiting screen of ' + country);
     }
   }
+  assert.ok(killed, 'the server was killed in the second year');
+  assert.match(titled, /^Your turn/);
   for (const seat of seats) assert.match(seat.refusals()[0] ?? '', /^refused \d+ it is /);
   assert.match(spectator.refusals()[0] ?? '', /^refused \d+ spectators watch/);
   for (const client of Object.values(watchers)) assert.deepEqual(client.errors, []);
@@ -184,5 +200,11 @@ test('three seats, a computer and a spectator play three years online as at one 
     for (const client of [host, ...seats]) assert.ok(client.downloaded(name)[0].bytes.equals(expected), client.name + "'s " + name);
     assert.ok(readFileSync(join(terminalFolder, name)).equals(expected), 'the terminal client wrote the same ' + name);
   }
+  // The game list of a seat's browser: this game, its seat, its state.
+  await seats[0].page.click('#online-games');
+  const listed = await seats[0].page.$$eval('#online-games li a', (items) => items.map((item) => item.textContent));
+  assert.equal(listed.length, 1);
+  assert.match(listed[0], /^Game 1, country 1: /);
+  await seats[0].page.screenshot({ path: join(artifacts, 'online-games.png') });
   await Promise.all([host, ...seats, spectator].map((client) => client.close()));
 });

@@ -10,8 +10,8 @@ import { AutoPlayer, FRAME_BYTES, frameScreen, plainText, waitingFor } from './o
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Resolves once the server says where it serves.
-export function startServer(binary, args) {
-  const server = spawn(binary, ['--serve', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+export function startServer(binary, args, port = 0) {
+  const server = spawn(binary, ['--serve', '--port', String(port), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
   server.log = '';
   server.stderr.on('data', (data) => (server.log += data));
   return new Promise((resolve, reject) => {
@@ -90,6 +90,7 @@ export class PageClient {
     if (key === '\r') await this.page.keyboard.press('Enter');
     else if (key === '\x18') await this.page.keyboard.press('Control+KeyX');
     else await this.page.keyboard.type(key);
+    this.typed = (this.typed ?? 0) + 1;
   }
 
   // The next key: the script's first, then the auto player's.
