@@ -158,7 +158,7 @@
 
   // The games of this browser, each to open again or to forget.
   function showGames() {
-    const { element, close } = dialog('online-games', 'Online games in this browser');
+    const { element, close } = dialog('online-game-list', 'Online games in this browser');
     const games = readGames();
     const list = document.createElement('ul');
     for (const game of games) {

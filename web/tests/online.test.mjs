@@ -202,7 +202,7 @@ test('three seats, a computer and a spectator play three years online as at one 
   }
   // The game list of a seat's browser: this game, its seat, its state.
   await seats[0].page.click('#online-games');
-  const listed = await seats[0].page.$$eval('#online-games li a', (items) => items.map((item) => item.textContent));
+  const listed = await seats[0].page.$$eval('#online-game-list li a', (items) => items.map((item) => item.textContent));
   assert.equal(listed.length, 1);
   assert.match(listed[0], /^Game 1, country 1: /);
   await seats[0].page.screenshot({ path: join(artifacts, 'online-games.png') });
