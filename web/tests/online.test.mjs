@@ -151,7 +151,11 @@ test('three seats, a computer and a spectator play three years online as at one 
       const text = plainText(screen) + screen.cursorRow + ' ' + screen.cursorColumn;
       const now = Date.now();
       if (text !== terminalLast.text) terminalLast = { text: text, since: now, typed: terminalLast.typed };
-      if (now - terminalLast.since > SETTLED && now - terminalLast.typed > SETTLED && waitingFor(screen) === null) {
+      // The host's page is heard to the end first (its events come in order
+      // before a reply): the turn may have closed while the screen settled,
+      // and this screen then is a public one.
+      const settled = now - terminalLast.since > SETTLED && now - terminalLast.typed > SETTLED && waitingFor(screen) === null;
+      if (settled && (await host.page.evaluate(() => true)) && waitingFor(host.screen) === 'H3') {
         privateScreens.H3.add(digest(plainText(screen)));
         terminal.type(terminalPlayer.next(screen));
         terminalLast.typed = now;
