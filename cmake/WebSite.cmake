@@ -91,6 +91,11 @@ replace_required(program "\"imperial-helm.wasm\"" "\"${wasm}\"")
 minify(imperial-helm.js program)
 write_hashed(imperial-helm.js "${program}" program_js)
 
+# The online mode's script, which the page loads only for an online game.
+file(READ ${SOURCE}/online.js online)
+minify(online.js online)
+write_hashed(online.js "${online}" online_js)
+
 # The page's script: its parts in order, in one function of its own.
 set(page "// Imperial Helm Plus: the page around the game (web/page/).\n'use strict';\n(function () {\n")
 foreach(part screen keys bar reports start)
@@ -98,6 +103,7 @@ foreach(part screen keys bar reports start)
   string(APPEND page "${text}")
 endforeach()
 string(APPEND page "})();\n")
+replace_required(page "'online.js'" "'${online_js}'")
 file(READ ${SOURCE}/reader.js reader_script)
 string(PREPEND page "${reader_script}")
 minify(page.js page)
@@ -117,7 +123,7 @@ file(COPY_FILE ${SOURCE}/font/DejaVuSansMono-LICENSE.txt ${SITE}/DejaVuSansMono-
 
 # The font is compressed already.
 foreach(name index.html keys.html DejaVuSansMono-LICENSE.txt ${style_css} ${program_js} ${page_js}
-             ${wasm})
+             ${online_js} ${wasm})
   execute_process(COMMAND ${BROTLI} --best --keep --no-copy-stat --output=${SITE}/${name}.br
                           ${SITE}/${name} RESULT_VARIABLE brotli_failed)
   execute_process(COMMAND ${GZIP} -9 --no-name --keep ${SITE}/${name} RESULT_VARIABLE gzip_failed)

@@ -22,7 +22,7 @@ if(BUILD_TESTING AND TARGET test_server)
   # The terminal client runs in a pseudo-terminal, as the terminal tests run the game.
   target_sources(test_server PRIVATE tests/platform/game_in_terminal.cpp
                                      tests/platform/screen_text.cpp)
-  target_link_libraries(test_server PRIVATE ih_server util)
+  target_link_libraries(test_server PRIVATE ih_server ih_client util)
   target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
 endif()
 
@@ -44,4 +44,12 @@ if(BUILD_TESTING AND TARGET test_server)
   target_link_libraries(online_figures PRIVATE ih_server imperial_helm_test_support util gtest)
   target_compile_definitions(online_figures PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
   add_dependencies(online_figures imperial-helm)
+endif()
+
+# The stored recording of an online game as a file, for the online game's
+# browser test (scripts/web-tests.sh).
+if(BUILD_TESTING)
+  add_executable(stored_recording EXCLUDE_FROM_ALL web/tests/stored_recording.cpp)
+  target_compile_options(stored_recording PRIVATE ${IH_WARNINGS})
+  target_link_libraries(stored_recording PRIVATE ih_server)
 endif()

@@ -2,7 +2,8 @@
 # Tests of the web edition: the game's rule suites compiled to WebAssembly and
 # run under node, then the page in headless chromium (Debian's package, driven
 # by playwright-core from npm) against the terminal edition's game for the
-# same seed and keys. Screenshots of the title and of a printed report page
+# same seed and keys, and an online game on the game server with pages and
+# the terminal client (in tmux). Screenshots of the title and of a printed report page
 # are left in build-web/. With --figures it then measures the page instead
 # (sizes, time to the title, idle CPU, game years per second).
 #
@@ -51,14 +52,16 @@ echo "=== web edition: site and wasm test suites"
 echo "=== web edition: rule suites under node"
 ctest --test-dir build-web --output-on-failure --no-tests=error -j "$(nproc 2>/dev/null || echo 2)"
 
-echo "=== web edition: the terminal edition's reference game"
+echo "=== web edition: the terminal edition's reference game, the server and its stored recordings"
 [ -f build/CMakeCache.txt ] || ./scripts/setup.sh default
-cmake --build build --target reference_game -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build build --target reference_game imperial-helm stored_recording -j "$(nproc 2>/dev/null || echo 2)"
 
 missing=()
-dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" || missing+=(chromium)
+for package in chromium tmux; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing the browser for the tests: ${missing[*]}"
+  echo "Installing the browser and tmux (the online game's terminal client) for the tests: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive

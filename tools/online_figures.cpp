@@ -24,7 +24,7 @@
 #include "app/run.hpp"
 #include "app/session.hpp"
 #include "model/state.hpp"
-#include "platform/recording_file.hpp"
+#include "recording/recording_file.hpp"
 #include "platform/scripted.hpp"
 #include "server/players.hpp"
 #include "server/store.hpp"

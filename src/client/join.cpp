@@ -1,11 +1,13 @@
 #include "client/join.hpp"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
 #include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "client/keep_download.hpp"
 #include "client/links_screen.hpp"
 #include "client/service_link.hpp"
 #include "server/messages.hpp"
@@ -154,6 +156,8 @@ class Client {
       if (const auto frame = server::DecodeFrame(incoming.data)) {
         frame_ = *frame;
         if (!showingLinks_) terminal_.Present(frame_);
+      } else if (const auto download = server::DecodeDownload(incoming.data)) {
+        ShowStatus(KeepDownload(*download));
       }
       return true;
     }
@@ -180,6 +184,8 @@ class Client {
       long long kept = 0;
       std::sscanf(text.c_str(), "welcome %*s %*d %lld", &kept);
       Forget(kept);
+      // A client started again with the same link numbers on from what was kept.
+      next_ = std::max<int64_t>(next_, kept + 1);
       for (const auto& [number, key] : unacknowledged_)
         link_.Send(server::EncodeKeyMessage(number, key));
     } else if (word("ack ")) {

@@ -209,8 +209,13 @@ uint32_t ReplayPlatform::SecondsSinceMidnight() {
 }
 
 bool ReplayPlatform::ReplayPrinter::Ready() {
-  if (const Record* record = owner_.Take(RecordKind::kPrinter, "asks whether the printer is ready"))
+  if (const Record* record =
+          owner_.Take(RecordKind::kPrinter, "asks whether the printer is ready")) {
+    // The game goes on as recorded; the report goes where the player's own
+    // printer puts it (a file printer opens its file here).
+    if (record->ready) owner_.live_.printer().Ready();
     return record->ready;
+  }
   return owner_.live_.printer().Ready();
 }
 

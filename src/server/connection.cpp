@@ -165,10 +165,13 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   }
 
   // Only the newest frame matters: a slow connection skips the frames it
-  // had no time for, so what waits for it stays small.
+  // had no time for, so what waits for it stays small. A download (its
+  // first byte zero, where a frame has the cursor's row) is never skipped.
   void Push(bool binary, std::string bytes) {
     if (closed_) return;
-    if (binary) std::erase_if(outbox_, [](const Outgoing& o) { return o.binary; });
+    const auto isFrame = [](bool b, const std::string& m) { return b && !m.empty() && m[0] != 0; };
+    if (isFrame(binary, bytes))
+      std::erase_if(outbox_, [&](const Outgoing& o) { return isFrame(o.binary, o.bytes); });
     outbox_.push_back({binary, std::move(bytes)});
     if (!inFlight_) WriteNext();
   }

@@ -164,6 +164,7 @@ void OnlineGame::Run() {
   app::Options options;
   options.save = settings_.dataDir + "/game-" + std::to_string(id_) + ".dat";
   options.seed = settings_.seed;
+  platform_.WatchSavedGame(*options.save);
   options.speed = 0;
   app::Session session;
   platform_.SetTurnLimit(std::chrono::seconds(store_.TurnLimit(id_)));

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "persistence/persistence.hpp"
 #include "server/messages.hpp"
 
 namespace server {
@@ -77,6 +78,15 @@ void OnlinePlatform::SendToHosts(const std::string& text) {
   for (Watcher& w : watchers_)
     if (const auto viewer = w.viewer.lock(); viewer && w.seated.seat.role == Role::kHost)
       viewer->SendText(text);
+}
+
+void OnlinePlatform::SendDownload(const Download& download) {
+  const std::lock_guard lock(mutex_);
+  if (!live_) return;
+  const std::string message = EncodeDownload(download);
+  for (Watcher& w : watchers_)
+    if (const auto viewer = w.viewer.lock(); viewer && w.seated.seat.role != Role::kSpectator)
+      viewer->SendFrame(message);
 }
 
 void OnlinePlatform::Stop() {
@@ -187,6 +197,9 @@ void OnlinePlatform::TellPrompt() {
 }
 
 bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
+  // What a replay saved before the game went live was seen by nobody.
+  std::optional<std::string> saved = savedGame_ ? savedGame_->Changed() : std::nullopt;
+  if (saved && live_) SendDownload({persistence::kSavedGameFile, std::move(*saved)});
   std::unique_lock lock(mutex_);
   if (!live_) {
     live_ = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "server/downloads.hpp"
 #include "server/seating.hpp"
 #include "server/store.hpp"
 
@@ -46,20 +47,13 @@ struct Typed {
   platform::Key key;
 };
 
-// The printer of an online game: none is ready, so a report asked for is
-// not printed on the server.
-class NoPrinter : public platform::Printer {
- public:
-  bool Ready() override { return false; }
-  void WriteLine(const std::string&) override {}
-  void Finish() override {}
-};
-
 class OnlinePlatform : public platform::Platform {
  public:
   // keptOf: the highest key number stored for a seat (by its token's hash).
   explicit OnlinePlatform(std::function<int64_t(const std::string&)> keptOf)
-      : keptOf_(std::move(keptOf)) {}
+      : keptOf_(std::move(keptOf)), printer_([this](std::string report) {
+          SendDownload({kReportFile, std::move(report)});
+        }) {}
 
   // Any thread.
   void Type(Typed typed);
@@ -70,6 +64,11 @@ class OnlinePlatform : public platform::Platform {
   void Detach(const Viewer* viewer);
   void SendToAll(const std::string& text);
   void SendToHosts(const std::string& text);
+  // Every player (not the spectators) gets the file, once the game is live:
+  // a rebuilt game's replay prints and saves again, for nobody.
+  void SendDownload(const Download& download);
+  // The saved game's file, looked at whenever the game waits for a key.
+  void WatchSavedGame(std::string path) { savedGame_.emplace(std::move(path)); }
   // The next wait ends the game with platform::InputClosed.
   void Stop();
   // A prompt (after the set-up) that no one answers within the limit is
@@ -150,7 +149,8 @@ class OnlinePlatform : public platform::Platform {
   std::optional<Typed> handed_;
   std::function<int64_t(const std::string&)> keptOf_;
   std::map<std::string, int64_t> kept_;  // the highest stored key number of each seat
-  NoPrinter printer_;
+  DownloadPrinter printer_;
+  std::optional<SavedGameWatch> savedGame_;
 };
 
 }  // namespace server

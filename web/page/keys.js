@@ -25,7 +25,14 @@
   const encoder = new TextEncoder();
   // Key presses of this page so far: none yet means no game is in progress.
   let keyPresses = 0;
+  // Online, the presses go to the server instead (web/online.js).
+  let pressHook = null;
   function press(text) {
+    if (pressHook) {
+      startSound();
+      pressHook(text);
+      return;
+    }
     keyPresses++;
     if (queue.length < 1000) queue.push(encoder.encode(text));
     startSound();

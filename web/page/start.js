@@ -89,9 +89,59 @@
     stored: () => tabs && tabs.postMessage('stored'),
   };
 
+  // ---------------------------------------------------------------------------
+  // Online games: the address's #TOKEN (a seat link) or #new, after New
+  // online game, plays on the server the page came from; its script comes
+  // only then.
+
+  const ONLINE_SCRIPT = 'online.js';
+  const onlineHello = /^#([0-9a-f]{32}|new)$/.exec(location.hash);
+  function withOnline(use) {
+    if (window.ImperialHelmOnline) return use(window.ImperialHelmOnline);
+    const script = document.createElement('script');
+    script.src = ONLINE_SCRIPT;
+    script.onload = () => use(window.ImperialHelmOnline);
+    script.onerror = () => cannotRun('The online part of the page did not load (' + ONLINE_SCRIPT +
+                                     '): reload the page; if that does not help, the site is incomplete.');
+    document.head.appendChild(script);
+  }
+  document.getElementById('online-new').addEventListener('click', function (event) {
+    event.currentTarget.blur();
+    if (!onlineHello && keyPresses > 0 &&
+        !confirm('Start a new online game? The game on this page ends (a saved game stays).')) {
+      return;
+    }
+    location.hash = '#new';
+    location.reload();
+  });
+  document.getElementById('online-games').addEventListener('click', function (event) {
+    event.currentTarget.blur();
+    withOnline((online) => online.games());
+  });
+  function playOnline(hello) {
+    for (const id of ['save-file', 'load-file', 'replay-file', 'reports-button'])
+      document.getElementById(id).hidden = true;
+    showNotice('Connecting to the game on the server ...');
+    withOnline((online) => online({
+      onPress: (hook) => (pressHook = hook),
+      drawRow: drawRow,
+      // A frame is whole: the screen may be read (a test waits for this too).
+      moveCursor: function (row, column) {
+        moveCursor(row, column);
+        screen.setAttribute('aria-busy', 'false');
+      },
+      beep: beep,
+      download: download,
+      showNotice: showNotice,
+      showProblem: cannotRun,
+    }, hello));
+  }
+
   fit();
   if (matchMedia('(hover: none) and (pointer: coarse)').matches) showKeypad(true);
-  if (location.protocol === 'file:') {
+  if (onlineHello && location.protocol !== 'file:') {
+    playOnline(onlineHello[1]);
+  } else if (location.protocol === 'file:') {
     cannotRun('This page cannot run from a file (file://): browsers load its WebAssembly only ' +
               'from a web server. ./play --web serves it, or any static web server.');
   } else if (typeof WebAssembly !== 'object') {
