@@ -22,7 +22,7 @@ if(BUILD_TESTING AND TARGET test_server)
   # The terminal client runs in a pseudo-terminal, as the terminal tests run the game.
   target_sources(test_server PRIVATE tests/platform/game_in_terminal.cpp
                                      tests/platform/screen_text.cpp)
-  target_link_libraries(test_server PRIVATE ih_server util)
+  target_link_libraries(test_server PRIVATE ih_server ih_client util)
   target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
 endif()
 
