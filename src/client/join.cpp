@@ -275,6 +275,8 @@ int JoinMain(const std::vector<std::string>& args) {
   Address address;
   std::string error = Parse(args, options);
   if (error.empty()) error = ReadAddress(options.url, address);
+  if (error.empty() && options.turnLimit != 0 && !address.token.empty())
+    error = "--turn-limit goes with a new game (the server's address), not with a seat link";
   if (!error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", error.c_str());
     return 2;

@@ -65,6 +65,13 @@ expect 2 "^imperial-helm: bad address for --join" "" --join ftp://example/
 expect 2 "^imperial-helm: this is not a seat link" "" --join 'http://127.0.0.1:1/#zz'
 expect 2 "^imperial-helm: this version joins only http://" "" --join https://example/
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join http://127.0.0.1:1/
+for limit in 0m 30 30x m 31d -5m 1.5h; do
+  expect 2 "^imperial-helm: bad value for --turn-limit" "" --join http://127.0.0.1:1/ --turn-limit "$limit"
+done
+expect 2 "^imperial-helm: --turn-limit goes with a new game" "" --turn-limit 30m \
+  --join 'http://127.0.0.1:1/#0123456789abcdef0123456789abcdef'
+expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join http://127.0.0.1:1/ --turn-limit=2h
+expect 2 "^imperial-helm: bad value for --new-games-per-hour" "" --serve --new-games-per-hour 0
 # Good options, then no terminal: its own message, not the size.
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --seed 7 --save x.dat --
 checks=$((checks + 1))
