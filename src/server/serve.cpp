@@ -1,5 +1,7 @@
 #include "server/serve.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <boost/asio/ip/address.hpp>
@@ -19,10 +21,10 @@ namespace {
 struct ServeOptions {
   WebSettings web;
   std::string data = "imperial-helm-data";
+  std::string database;  // a postgresql:// URI; empty: SQLite in the data folder
   std::optional<uint32_t> seed;
+  LobbySettings lobby;
 };
-
-constexpr auto kRebuildLimit = std::chrono::seconds(60);
 
 template <typename Number>
 bool ReadNumber(const std::string& text, Number low, Number high, Number& value) {
@@ -45,7 +47,7 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       continue;
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
-        name != "--seed")
+        name != "--seed" && name != "--database" && name != "--lease-ms" && name != "--idle")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -59,6 +61,16 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       if (!ReadNumber<uint32_t>(*value, 0, 4294967295u, seed))
         return "bad value for --seed (a whole number from 0 to 4294967295)";
       options.seed = seed;
+    } else if (name == "--lease-ms") {
+      int64_t ms = 0;
+      if (!ReadNumber<int64_t>(*value, 100, 3600000, ms))
+        return "bad value for --lease-ms (milliseconds from 100 to 3600000)";
+      options.lobby.lease = std::chrono::milliseconds(ms);
+    } else if (name == "--idle") {
+      int64_t seconds = 0;
+      if (!ReadNumber<int64_t>(*value, 1, 604800, seconds))
+        return "bad value for --idle (seconds from 1 to 604800)";
+      options.lobby.idle = std::chrono::seconds(seconds);
     } else if (value->empty()) {
       return "bad value for " + name + ": it must not be empty";
     } else if (name == "--bind") {
@@ -68,11 +80,25 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       options.web.bind = *value;
     } else if (name == "--data") {
       options.data = *value;
+    } else if (name == "--database") {
+      // The URI may hold a password: it is never repeated in a message.
+      if (!IsPostgresUri(*value)) return "bad value for --database (a postgresql:// address)";
+      options.database = *value;
     } else {
       options.web.site = *value;
     }
   }
   return {};
+}
+
+// One server to an SQLite store: the lock is the folder's for as long as the
+// process lives (the system drops it when the process dies, however it dies),
+// so that the server can take its games' leases back at once after a crash.
+constexpr const char* kLocalOwner = "this data folder's server";
+
+bool LockDataFolder(const std::string& folder) {
+  const int file = open((folder + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  return file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
 }
 
 bool IsLoopback(const std::string& address) {
@@ -101,9 +127,17 @@ int ServeMain(const std::vector<std::string>& args) {
     return 1;
   }
   try {
-    const std::unique_ptr<GameStore> store = OpenSqliteStore(options.data + "/games.sqlite");
-    Lobby lobby(*store, {options.data, options.seed});
-    const int rebuilt = lobby.RebuildAll(kRebuildLimit);
+    if (options.database.empty() && !LockDataFolder(options.data)) {
+      std::fprintf(stderr, "imperial-helm: another server uses the data folder '%s'\n",
+                   options.data.c_str());
+      return 1;
+    }
+    const std::unique_ptr<GameStore> store =
+        options.database.empty() ? OpenSqliteStore(options.data + "/games.sqlite", kLocalOwner)
+                                 : OpenPostgresStore(options.database);
+    options.lobby.game = {options.data, options.seed};
+    Lobby lobby(*store, options.lobby);
+    const int rebuilt = lobby.RebuildAll();
     WebServer web(lobby, options.web);
     if (!IsLoopback(options.web.bind))
       std::fprintf(stderr,
