@@ -143,7 +143,10 @@ void OnlinePlatform::TellPrompt() {
 
 bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
   std::unique_lock lock(mutex_);
-  if (!live_) {
+  // A rebuilt game's replay waits with a limit between the keys it replays
+  // (and looks for a viewer's keys then): only a wait for a player's answer
+  // makes the game live, else players' keys would be taken mid-replay.
+  if (!live_ && !limit) {
     live_ = true;
     changed_.notify_all();
   }

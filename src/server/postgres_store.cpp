@@ -234,9 +234,16 @@ class PostgresStore : public GameStore {
   }
 
  private:
-  static std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+  // libpq's messages run over several lines: one line for the log.
+  static std::string Trimmed(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+      const bool space = c == '\n' || c == '\t' || c == ' ';
+      if (space && (line.empty() || line.back() == ' ')) continue;
+      line += space ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
   }
 
   // One statement, committed; a connection that dropped is opened again

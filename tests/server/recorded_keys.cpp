@@ -30,4 +30,17 @@ std::vector<std::string> KeysAndChecks(server::GameStore& store, int64_t game, i
   return kept;
 }
 
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& expected) {
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  if (at == got.size() && at == expected.size()) return {};
+  std::string text = "line " + std::to_string(at) + " of " + std::to_string(got.size()) +
+                     " (expected " + std::to_string(expected.size()) + "):";
+  for (size_t i = at >= 3 ? at - 3 : 0; i < at + 4; ++i)
+    text += "\n  " + (i < got.size() ? got[i] : "-") + "   |   " +
+            (i < expected.size() ? expected[i] : "-");
+  return text;
+}
+
 }  // namespace server_testing

@@ -15,4 +15,8 @@ namespace server_testing {
 // before that year, is a test failure.
 std::vector<std::string> KeysAndChecks(server::GameStore& store, int64_t game, int years);
 
+// Where two such lists first differ, with the lines around it; empty when equal.
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& expected);
+
 }  // namespace server_testing
