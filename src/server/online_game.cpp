@@ -97,6 +97,10 @@ void OnlineGame::Join(const std::shared_ptr<Viewer>& viewer, const Seat& seat,
 bool OnlineGame::StoreLine(std::string_view line) {
   const int64_t index = nextLine_++;
   std::optional<Typed>& handed = platform_.handed();
+  // A rebuild records the stored lines again, with the replay's own times
+  // (and so its own line checks) in them: a line that differs is written
+  // again, and the store keeps the seat and number its key came with, which
+  // a seat coming back is told were kept.
   if (static_cast<size_t>(index) < stored_.size() && stored_[static_cast<size_t>(index)] == line)
     return true;
   StoredLine row{std::string(line), {}, 0};

@@ -166,8 +166,10 @@ class PostgresStore : public GameStore {
             "SELECT game, $2, $3, $4, $5 FROM leases "
             "WHERE game = $1 AND owner = $6 AND epoch = $7 AND expires_at > clock_timestamp() "
             "FOR SHARE "
-            "ON CONFLICT (game, idx) DO UPDATE SET text = excluded.text, seat = excluded.seat, "
-            "key_number = excluded.key_number",
+            "ON CONFLICT (game, idx) DO UPDATE SET text = excluded.text, "
+            "seat = CASE WHEN excluded.seat = '' THEN lines.seat ELSE excluded.seat END, "
+            "key_number = CASE WHEN excluded.seat = '' THEN lines.key_number "
+            "ELSE excluded.key_number END",
             Parameters() << lease.game << index << line.text << line.seatHash << line.keyNumber
                          << owner_ << lease.epoch);
     if (result->Changed() == 0)

@@ -176,9 +176,12 @@ class SqliteStore : public GameStore {
     const std::lock_guard lock(mutex_);
     // One statement: the lease is checked by the write itself.
     Statement(db_,
-              "INSERT OR REPLACE INTO lines (game, idx, text, seat, key_number) "
+              "INSERT INTO lines (game, idx, text, seat, key_number) "
               "SELECT ?, ?, ?, ?, ? FROM leases "
-              "WHERE game = ? AND owner = ? AND epoch = ? AND expires_ms > ?")
+              "WHERE game = ? AND owner = ? AND epoch = ? AND expires_ms > ? "
+              "ON CONFLICT (game, idx) DO UPDATE SET text = excluded.text, "
+              "seat = iif(excluded.seat = '', lines.seat, excluded.seat), "
+              "key_number = iif(excluded.seat = '', lines.key_number, excluded.key_number)")
         .Bind(lease.game)
         .Bind(index)
         .Bind(line.text)

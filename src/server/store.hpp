@@ -74,8 +74,10 @@ class GameStore {
   virtual bool Finished(int64_t game) = 0;
   // The recording's lines in order.
   virtual std::vector<std::string> Lines(int64_t game) = 0;
-  // Line number `index` (from 0): a new last line, or a replacement; throws
-  // LeaseLost, writing nothing, unless `lease` is still this store's.
+  // Line number `index` (from 0): a new last line, or a replacement (one
+  // with no seat keeps the seat and key number of the line it replaces: a
+  // rebuild records a stored key again). Throws LeaseLost, writing nothing,
+  // unless `lease` is still this store's.
   virtual void PutLine(const Lease& lease, int64_t index, const StoredLine& line) = 0;
   virtual void AddSeat(std::string_view tokenHash, const Seat& seat) = 0;
   virtual std::optional<Seat> FindSeat(std::string_view tokenHash) = 0;

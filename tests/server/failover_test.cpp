@@ -101,21 +101,12 @@ TEST_F(FailoverTest, TwentyKillsAtRandomMomentsLoseNoKeyAndChangeNoGame) {
                     std::chrono::seconds(60));
     servers[owner]->Kill();
     ++kills;
-    std::fprintf(stderr, "DEBUG kill %d keys %lld years %d\n", kills, (long long)KeysSent(table),
-                 table.players[0].yearsClosed);
     servers[owner] = Server(owner);  // the spare for the next kill
     owner = 1 - owner;
     for (Player& player : table.players)
       ASSERT_TRUE(Rejoin(player, servers[owner]->port())) << "after kill " << kills;
   }
   EXPECT_EQ(kills, kKills) << "the game ended before every kill";
-  table.PlayUntil([&] { return table.YearsClosed(kYears); });
-  for (auto& p : table.players) {
-    std::fprintf(stderr,
-                 "DEBUG player host=%d next=%lld unacked=%zu years=%d refusals=%zu last=%s\n",
-                 p.host, (long long)p.nextNumber, p.unacknowledged.size(), p.yearsClosed,
-                 p.refusals.size(), p.refusals.empty() ? "" : p.refusals.back().c_str());
-  }
   table.PlayUntil([&] { return table.YearsClosed(kYears); });
   ASSERT_TRUE(table.YearsClosed(kYears));
   for (auto& server : servers) server.reset();

@@ -63,6 +63,12 @@ TEST_P(EveryStoreTest, ALineCanBeReplacedButNotDoubled) {
   store->PutLine(lease, 0, {"first\n", {}, 0});
   store->PutLine(lease, 0, {"again\n", {}, 0});
   EXPECT_EQ(store->Lines(game), (std::vector<std::string>{"again\n"}));
+  // A key recorded again by a rebuild (no seat) is still its seat's.
+  store->PutLine(lease, 1, {"key\n", "seat", 9});
+  store->PutLine(lease, 1, {"key again\n", {}, 0});
+  EXPECT_EQ(store->LastKeyNumber(game, "seat"), 9);
+  store->PutLine(lease, 1, {"key other\n", "other", 2});
+  EXPECT_EQ(store->LastKeyNumber(game, "seat"), 0);
   EXPECT_THROW(store->AddSeat("h", {game + 1, Role::kSeat, 1}), server::StoreError)
       << "a seat of a game that does not exist";
   store->AddSeat("h", {game, Role::kSeat, 1});
