@@ -140,6 +140,7 @@ void OnlineGame::Run() {
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;
+      platform_.LiveAtFirstPrompt();
     }
     session.recordLines = [this](std::string_view line, bool) { return StoreLine(line); };
     session.observers = {seats_.get()};

@@ -143,10 +143,7 @@ void OnlinePlatform::TellPrompt() {
 
 bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
   std::unique_lock lock(mutex_);
-  // A rebuilt game's replay waits with a limit between the keys it replays
-  // (and looks for a viewer's keys then): only a wait for a player's answer
-  // makes the game live, else players' keys would be taken mid-replay.
-  if (!live_ && !limit) {
+  if (!live_ && (!limit || !liveAtFirstPrompt_)) {
     live_ = true;
     changed_.notify_all();
   }
