@@ -144,9 +144,10 @@ int ServeMain(const std::vector<std::string>& args) {
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
                    "TLS: seat links and keys cross the network unencrypted\n",
                    options.web.bind.c_str());
-    std::printf(
-        "imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
-        options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, options.data.c_str());
+    const std::string kept =
+        options.database.empty() ? "data in " + options.data : std::string("games in PostgreSQL");
+    std::printf("imperial-helm: serving on http://%s:%u/ (%d stored games playing on; %s)\n",
+                options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, kept.c_str());
     std::fflush(stdout);
     web.Run();
     lobby.StopAll();
