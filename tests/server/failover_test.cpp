@@ -59,10 +59,10 @@ class FailoverTest : public ::testing::Test {
   void SetUp() override {
     if (!database.available()) GTEST_SKIP() << database.skipReason();
   }
-  std::unique_ptr<ServerProcess> Server(int which) {
+  std::unique_ptr<ServerProcess> Server(int which, const char* leaseMs = kLeaseMs) {
     return std::make_unique<ServerProcess>(
         folder.path().string() + "/server" + std::to_string(which), kSeed,
-        std::vector<std::string>{"--database", database.address(), "--lease-ms", kLeaseMs});
+        std::vector<std::string>{"--database", database.address(), "--lease-ms", leaseMs});
   }
   // The same game at one server that never fails, to `years`.
   std::vector<std::string> Uninterrupted(int years) {
@@ -158,6 +158,24 @@ TEST_F(FailoverTest, AStalledFormerOwnerCannotAppendAKey) {
   other.reset();
   const auto store = database.Open();
   EXPECT_EQ(FirstDifference(KeysAndChecks(*store, 1, kYears), expected), "");
+}
+
+// A server stopped with SIGTERM gives its games up at once: with a lease
+// far longer than the players' patience, the other server still takes the
+// game over as soon as they come.
+TEST_F(FailoverTest, AServerStoppedCleanlyHandsItsGamesOverAtOnce) {
+  std::unique_ptr<ServerProcess> stopping = Server(0, "120000");
+  std::unique_ptr<ServerProcess> other = Server(1, "120000");
+  OnlineTable table;
+  ASSERT_TRUE(table.Start(stopping->port(), 3, 1));
+  table.PlayUntil([&] { return KeysSent(table) >= 30; });
+  EXPECT_EQ(stopping->Terminate(), 0);
+  for (Player& player : table.players) ASSERT_TRUE(Rejoin(player, other->port()));
+  const int64_t sent = KeysSent(table);
+  table.PlayUntil([&] { return KeysSent(table) >= sent + 10 && !KeyInFlight(table); },
+                  std::chrono::seconds(30));
+  EXPECT_GE(KeysSent(table), sent + 10);
+  EXPECT_FALSE(KeyInFlight(table)) << "the keys at the other server are kept";
 }
 
 }  // namespace
