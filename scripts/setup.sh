@@ -18,8 +18,9 @@ preset=${1:-default}
 target=${2:-}
 
 # The game server (--serve) is in every build: Boost.Beast and Asio, SQLite
-# and OpenSSL's hashes and random source.
-packages=(cmake make g++ libncurses-dev libboost1.81-dev libsqlite3-dev libssl-dev)
+# (and libpq for a shared PostgreSQL store) and OpenSSL's hashes and random
+# source.
+packages=(cmake make g++ libncurses-dev libboost1.81-dev libsqlite3-dev libpq-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev cups-client)
 case "$preset" in
   release) ;;

@@ -357,6 +357,7 @@ Usage: imperial-helm [OPTION]...
        imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
                      [--jobs=J] [--seed=S] [--csv=FILE] [--opponents=LEVELS]
        imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
+                     [--database=URI] [--lease-ms=N] [--idle=SECONDS]
        imperial-helm --join=URL [--links=FILE] [--turn-limit=TIME]
 
 Options:
@@ -404,7 +405,12 @@ Options:
   --serve         run the online game server (127.0.0.1:8080 unless --bind
                   and --port say otherwise; warns without TLS on any other
                   address); its database goes in --data DIR (default
-                  imperial-helm-data), --site DIR serves page files
+                  imperial-helm-data), --site DIR serves page files;
+                  --database postgresql://... keeps the games in PostgreSQL,
+                  shared by several servers (a game is played by the one
+                  holding its lease of --lease-ms, default 10000); a game
+                  nobody is connected to leaves memory after --idle seconds
+                  (default 600)
   --join=URL      play an online game in the terminal: the server's address
                   starts a new game (you are its host; --links FILE gets the
                   seat links; F2 shows them; --turn-limit 30m or 2h answers

@@ -51,9 +51,10 @@ class OnlineGame::Seats : public game::YearObserver {
   OnlineGame& owner_;
 };
 
-OnlineGame::OnlineGame(GameStore& store, int64_t id, GameSettings settings, std::string hostToken)
+OnlineGame::OnlineGame(GameStore& store, Lease lease, GameSettings settings, std::string hostToken)
     : store_(store),
-      id_(id),
+      lease_(lease),
+      id_(lease.game),
       settings_(std::move(settings)),
       platform_([this](const std::string& hash) { return store_.LastKeyNumber(id_, hash); }),
       seats_(std::make_unique<Seats>(*this)),
@@ -144,7 +145,7 @@ bool OnlineGame::StoreLine(std::string_view line) {
     row.seatHash = handed->seated.hash;
     row.keyNumber = handed->number;
   }
-  store_.PutLine(id_, index, row);
+  store_.PutLine(lease_, index, row);
   if (handed) {
     platform_.KeyStored(*handed);
     handed.reset();
@@ -186,6 +187,7 @@ void OnlineGame::Run() {
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;
+      platform_.LiveAtFirstPrompt();
     }
     session.recordLines = [this](std::string_view line, bool) { return StoreLine(line); };
     session.observers = {seats_.get()};
@@ -196,6 +198,14 @@ void OnlineGame::Run() {
     platform_.SendToAll("over");
   } catch (const platform::InputClosed&) {
     // The server is stopping; the game stays stored as it is.
+  } catch (const LeaseLost& lost) {
+    // The key that found the lease gone was not stored, so it was never
+    // acknowledged; its sender sends it again to the game's new server.
+    state_ = State::kMoved;
+    std::fprintf(stderr, "imperial-helm: game %lld moved: %s\n", static_cast<long long>(id_),
+                 lost.what());
+    platform_.SendToAll("broken this game moved to another server; open its link again");
+    platform_.Stop();
   } catch (const StoreError& error) {
     Fail(error.what());
   }

@@ -26,10 +26,12 @@ struct GameSettings {
 
 class OnlineGame {
  public:
-  enum class State { kRunning, kOver, kBroken };
+  // kMoved: its lease was lost (another server plays it now, or this one
+  // could not renew it in time); it writes nothing more here.
+  enum class State { kRunning, kOver, kBroken, kMoved };
 
   // hostToken: of a new game (a rebuilt one learns it when its host joins).
-  OnlineGame(GameStore& store, int64_t id, GameSettings settings, std::string hostToken = {});
+  OnlineGame(GameStore& store, Lease lease, GameSettings settings, std::string hostToken = {});
   // Stops the game's thread; what was stored stays.
   ~OnlineGame();
   OnlineGame(const OnlineGame&) = delete;
@@ -38,7 +40,8 @@ class OnlineGame {
   void Start();
   // True when the game waits for a player (rebuilt, if it had keys).
   bool WaitForLive(std::chrono::milliseconds limit) { return platform_.WaitForLive(limit); }
-  int64_t id() const { return id_; }
+  int64_t id() const { return lease_.game; }
+  const Lease& lease() const { return lease_; }
   State state() const { return state_; }
 
   // A connection takes its seat: it is told which of its keys were kept and
@@ -62,6 +65,7 @@ class OnlineGame {
   void MakeSeats();
 
   GameStore& store_;
+  const Lease lease_;
   const int64_t id_;
   GameSettings settings_;
   OnlinePlatform platform_;

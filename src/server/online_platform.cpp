@@ -201,7 +201,7 @@ bool OnlinePlatform::WaitForKey(std::optional<platform::Millis> limit) {
   std::optional<std::string> saved = savedGame_ ? savedGame_->Changed() : std::nullopt;
   if (saved && live_) SendDownload({persistence::kSavedGameFile, std::move(*saved)});
   std::unique_lock lock(mutex_);
-  if (!live_) {
+  if (!live_ && (!limit || !liveAtFirstPrompt_)) {
     live_ = true;
     changed_.notify_all();
   }

@@ -81,6 +81,10 @@ class OnlinePlatform : public platform::Platform {
   // True once the game waits for its first key from a player (a rebuilt
   // game has then replayed its stored keys).
   bool WaitForLive(std::chrono::milliseconds limit);
+  // For a game rebuilt from its recording: its replay waits with limits
+  // between the keys it replays, so only a wait for a player's answer makes
+  // it live (else players' keys would be taken mid-replay).
+  void LiveAtFirstPrompt() { liveAtFirstPrompt_ = true; }
 
   // The game's thread.
   void SetMoment(Moment moment);
@@ -138,6 +142,7 @@ class OnlinePlatform : public platform::Platform {
   Moment moment_;
   bool stopped_ = false;
   bool live_ = false;
+  bool liveAtFirstPrompt_ = false;
   bool prompted_ = false;  // told the players of this wait
   std::chrono::steady_clock::time_point promptedAt_ = std::chrono::steady_clock::now();
   std::chrono::milliseconds turnLimit_{0};

@@ -1,5 +1,7 @@
 #include "server/serve.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <boost/asio/ip/address.hpp>
@@ -19,11 +21,11 @@ namespace {
 struct ServeOptions {
   WebSettings web;
   std::string data = "imperial-helm-data";
+  std::string database;  // a postgresql:// URI; empty: SQLite in the data folder
   std::optional<uint32_t> seed;
   std::chrono::seconds shortestTurnLimit{60};
+  LobbySettings lobby;
 };
-
-constexpr auto kRebuildLimit = std::chrono::seconds(60);
 
 template <typename Number>
 bool ReadNumber(const std::string& text, Number low, Number high, Number& value) {
@@ -47,7 +49,8 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
         name != "--seed" && name != "--shortest-turn-limit" &&
-        name != "--connections-per-address" && name != "--new-games-per-hour")
+        name != "--connections-per-address" && name != "--new-games-per-hour" &&
+        name != "--database" && name != "--lease-ms" && name != "--idle")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -73,6 +76,16 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       if (!ReadNumber<int64_t>(*value, 1, 3600, seconds))
         return "bad value for --shortest-turn-limit (seconds, from 1 to 3600)";
       options.shortestTurnLimit = std::chrono::seconds(seconds);
+    } else if (name == "--lease-ms") {
+      int64_t ms = 0;
+      if (!ReadNumber<int64_t>(*value, 100, 3600000, ms))
+        return "bad value for --lease-ms (milliseconds from 100 to 3600000)";
+      options.lobby.lease = std::chrono::milliseconds(ms);
+    } else if (name == "--idle") {
+      int64_t seconds = 0;
+      if (!ReadNumber<int64_t>(*value, 1, 604800, seconds))
+        return "bad value for --idle (seconds from 1 to 604800)";
+      options.lobby.idle = std::chrono::seconds(seconds);
     } else if (value->empty()) {
       return "bad value for " + name + ": it must not be empty";
     } else if (name == "--bind") {
@@ -82,11 +95,25 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       options.web.bind = *value;
     } else if (name == "--data") {
       options.data = *value;
+    } else if (name == "--database") {
+      // The URI may hold a password: it is never repeated in a message.
+      if (!IsPostgresUri(*value)) return "bad value for --database (a postgresql:// address)";
+      options.database = *value;
     } else {
       options.web.site = *value;
     }
   }
   return {};
+}
+
+// One server to an SQLite store: the lock is the folder's for as long as the
+// process lives (the system drops it when the process dies, however it dies),
+// so that the server can take its games' leases back at once after a crash.
+constexpr const char* kLocalOwner = "this data folder's server";
+
+bool LockDataFolder(const std::string& folder) {
+  const int file = open((folder + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  return file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
 }
 
 bool IsLoopback(const std::string& address) {
@@ -115,18 +142,27 @@ int ServeMain(const std::vector<std::string>& args) {
     return 1;
   }
   try {
-    const std::unique_ptr<GameStore> store = OpenSqliteStore(options.data + "/games.sqlite");
-    Lobby lobby(*store, {options.data, options.seed, options.shortestTurnLimit});
-    const int rebuilt = lobby.RebuildAll(kRebuildLimit);
+    if (options.database.empty() && !LockDataFolder(options.data)) {
+      std::fprintf(stderr, "imperial-helm: another server uses the data folder '%s'\n",
+                   options.data.c_str());
+      return 1;
+    }
+    const std::unique_ptr<GameStore> store =
+        options.database.empty() ? OpenSqliteStore(options.data + "/games.sqlite", kLocalOwner)
+                                 : OpenPostgresStore(options.database);
+    options.lobby.game = {options.data, options.seed, options.shortestTurnLimit};
+    Lobby lobby(*store, options.lobby);
+    const int rebuilt = lobby.RebuildAll();
     WebServer web(lobby, options.web);
     if (!IsLoopback(options.web.bind))
       std::fprintf(stderr,
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
                    "TLS: seat links and keys cross the network unencrypted\n",
                    options.web.bind.c_str());
-    std::printf(
-        "imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
-        options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, options.data.c_str());
+    const std::string kept =
+        options.database.empty() ? "data in " + options.data : std::string("games in PostgreSQL");
+    std::printf("imperial-helm: serving on http://%s:%u/ (%d stored games playing on; %s)\n",
+                options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, kept.c_str());
     std::fflush(stdout);
     web.Run();
     lobby.StopAll();

@@ -3,18 +3,29 @@
 // write is its own transaction, committed to disk before the call returns.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "server/store.hpp"
+#include "server/tokens.hpp"
 
 namespace server {
 
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr const char* kSettings = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = FULL;
 PRAGMA foreign_keys = ON;
+)";
+
+// The schema's versions, each the step from the one before; a store is
+// brought to the last at opening, in one transaction per step, and its
+// version kept in user_version. The first step also fits a file made before
+// versions were kept, which has its tables already.
+constexpr const char* kSteps[] = {
+    R"(
 CREATE TABLE IF NOT EXISTS games (
   id INTEGER PRIMARY KEY,
   finished INTEGER NOT NULL DEFAULT 0
@@ -34,11 +45,30 @@ CREATE TABLE IF NOT EXISTS seats (
   country INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS seats_of_game ON seats (game, role);
+)",
+    R"(
+CREATE TABLE leases (
+  game INTEGER PRIMARY KEY REFERENCES games(id),
+  owner TEXT NOT NULL,
+  epoch INTEGER NOT NULL,
+  expires_ms INTEGER NOT NULL
+);
+CREATE INDEX leases_of_owner ON leases (owner);
+CREATE INDEX lines_of_seat ON lines (game, seat, key_number);
+)",
+    R"(
 CREATE TABLE IF NOT EXISTS turn_limits (
   game INTEGER PRIMARY KEY REFERENCES games(id),
   seconds INTEGER NOT NULL
 );
-)";
+)",
+};
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 class Statement {
  public:
@@ -86,7 +116,7 @@ class Statement {
 
 class SqliteStore : public GameStore {
  public:
-  explicit SqliteStore(const std::string& path) {
+  SqliteStore(const std::string& path, std::string owner) : owner_(std::move(owner)) {
     const int status = sqlite3_open_v2(
         path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
         nullptr);
@@ -96,12 +126,22 @@ class SqliteStore : public GameStore {
       throw StoreError("cannot open the store '" + path + "': " + why);
     }
     sqlite3_busy_timeout(db_, 5000);
-    char* error = nullptr;
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string why = error != nullptr ? error : "unknown error";
-      sqlite3_free(error);
+    try {
+      // Turning on the write-ahead log of a new file waits for no busy
+      // handler: a second server opening the file at that moment retries.
+      for (int tries = 1;; ++tries) {
+        try {
+          Execute(kSettings);
+          break;
+        } catch (const StoreError&) {
+          if (sqlite3_errcode(db_) != SQLITE_BUSY || tries == 200) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+      }
+      Upgrade();
+    } catch (const StoreError& error) {
       sqlite3_close(db_);
-      throw StoreError("cannot set up the store '" + path + "': " + why);
+      throw StoreError("cannot set up the store '" + path + "': " + error.what());
     }
   }
   ~SqliteStore() override { sqlite3_close(db_); }
@@ -138,17 +178,28 @@ class SqliteStore : public GameStore {
     while (select.Step()) lines.push_back(select.Text(0));
     return lines;
   }
-  void PutLine(int64_t game, int64_t index, const StoredLine& line) override {
+  void PutLine(const Lease& lease, int64_t index, const StoredLine& line) override {
     const std::lock_guard lock(mutex_);
+    // One statement: the lease is checked by the write itself.
     Statement(db_,
-              "INSERT OR REPLACE INTO lines (game, idx, text, seat, key_number) "
-              "VALUES (?, ?, ?, ?, ?)")
-        .Bind(game)
+              "INSERT INTO lines (game, idx, text, seat, key_number) "
+              "SELECT ?, ?, ?, ?, ? FROM leases "
+              "WHERE game = ? AND owner = ? AND epoch = ? AND expires_ms > ? "
+              "ON CONFLICT (game, idx) DO UPDATE SET text = excluded.text, "
+              "seat = iif(excluded.seat = '', lines.seat, excluded.seat), "
+              "key_number = iif(excluded.seat = '', lines.key_number, excluded.key_number)")
+        .Bind(lease.game)
         .Bind(index)
         .Bind(line.text)
         .Bind(line.seatHash)
         .Bind(line.keyNumber)
+        .Bind(lease.game)
+        .Bind(owner_)
+        .Bind(lease.epoch)
+        .Bind(NowMs())
         .Step();
+    if (sqlite3_changes(db_) == 0)
+      throw LeaseLost("game " + std::to_string(lease.game) + " is no longer held here");
   }
   void SetTurnLimit(int64_t game, int64_t seconds) override {
     const std::lock_guard lock(mutex_);
@@ -194,15 +245,93 @@ class SqliteStore : public GameStore {
     return select.Step() ? select.Integer(0) : 0;
   }
 
+  std::optional<Lease> TakeLease(int64_t game, std::chrono::milliseconds term) override {
+    const std::lock_guard lock(mutex_);
+    const int64_t now = NowMs();
+    Statement take(db_,
+                   "INSERT INTO leases (game, owner, epoch, expires_ms) VALUES (?, ?, 1, ?) "
+                   "ON CONFLICT (game) DO UPDATE SET owner = excluded.owner, "
+                   "epoch = leases.epoch + 1, expires_ms = excluded.expires_ms "
+                   "WHERE leases.owner = excluded.owner OR leases.expires_ms <= ? "
+                   "RETURNING epoch");
+    take.Bind(game).Bind(owner_).Bind(now + term.count()).Bind(now);
+    if (!take.Step()) return std::nullopt;
+    const Lease lease{game, take.Integer(0)};
+    while (take.Step()) {
+    }
+    return lease;
+  }
+  std::vector<Lease> RenewLeases(std::chrono::milliseconds term) override {
+    const std::lock_guard lock(mutex_);
+    const int64_t now = NowMs();
+    Statement renew(db_,
+                    "UPDATE leases SET expires_ms = ? WHERE owner = ? AND expires_ms > ? "
+                    "RETURNING game, epoch");
+    renew.Bind(now + term.count()).Bind(owner_).Bind(now);
+    std::vector<Lease> held;
+    while (renew.Step()) held.push_back({renew.Integer(0), renew.Integer(1)});
+    return held;
+  }
+  void ReleaseLease(const Lease& lease) override {
+    const std::lock_guard lock(mutex_);
+    Statement(db_, "UPDATE leases SET expires_ms = 0 WHERE game = ? AND owner = ? AND epoch = ?")
+        .Bind(lease.game)
+        .Bind(owner_)
+        .Bind(lease.epoch)
+        .Step();
+  }
+
  private:
+  void Execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error != nullptr ? error : "unknown error";
+      sqlite3_free(error);
+      throw StoreError(why);
+    }
+  }
+
+  // Each missing step of the schema in its own transaction, with the
+  // version it reaches, read inside it (another server may be opening the
+  // same file); a file from a newer program is refused.
+  void Upgrade() {
+    constexpr int64_t kLatest = std::size(kSteps);
+    for (;;) {
+      Execute("BEGIN IMMEDIATE");
+      try {
+        int64_t version = 0;
+        {
+          Statement read(db_, "PRAGMA user_version");
+          version = read.Step() ? read.Integer(0) : 0;
+        }
+        if (version > kLatest)
+          throw StoreError("its tables are of version " + std::to_string(version) +
+                           ", newer than this program's " + std::to_string(kLatest));
+        if (version == kLatest) return Execute("COMMIT");
+        Execute(kSteps[version]);
+        // A pragma takes no parameter; the number is the program's own.
+        Execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+        Execute("COMMIT");
+      } catch (const StoreError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+      }
+    }
+  }
+
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  const std::string owner_;
 };
 
 }  // namespace
 
-std::unique_ptr<GameStore> OpenSqliteStore(const std::string& path) {
-  return std::make_unique<SqliteStore>(path);
+std::string NewOwnerName() {
+  return NewToken();
+}
+
+std::unique_ptr<GameStore> OpenSqliteStore(const std::string& path, const std::string& owner) {
+  return std::make_unique<SqliteStore>(path, owner);
 }
 
 }  // namespace server

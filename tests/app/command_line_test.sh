@@ -61,6 +61,11 @@ checks=$((checks + 1))
 expect 2 "^imperial-helm: bad value for --port" "" --serve --port 70000
 expect 2 "^imperial-helm: option '--record' does not go with --serve" "" --serve --record=x.rec
 expect 2 "^imperial-helm: bad address 'nowhere' for --bind" "" --serve --bind nowhere --data /nonexistent-ih/x
+expect 2 "^imperial-helm: bad value for --database" "" --serve --database /var/lib/games.db
+expect 2 "^imperial-helm: bad value for --lease-ms" "" --serve --lease-ms 5
+expect 2 "^imperial-helm: bad value for --idle" "" --serve --idle 0
+expect 1 "^imperial-helm: cannot reach the database" "" --serve --port 0 --data /tmp \
+  --database "postgresql://player:pw@127.0.0.1:1/games?connect_timeout=2"
 expect 2 "^imperial-helm: bad address for --join" "" --join ftp://example/
 expect 2 "^imperial-helm: this is not a seat link" "" --join 'http://127.0.0.1:1/#zz'
 expect 2 "^imperial-helm: this version joins only http://" "" --join https://example/

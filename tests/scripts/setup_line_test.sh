@@ -47,7 +47,7 @@ expect() {
   fi
 }
 
-game='cmake make g++ libncurses-dev libboost1.81-dev libsqlite3-dev libssl-dev'
+game='cmake make g++ libncurses-dev libboost1.81-dev libsqlite3-dev libpq-dev libssl-dev'
 tests='libgtest-dev libgmock-dev libbenchmark-dev cups-client'
 expect release no "apt-get update && apt-get install --no-install-recommends $game"
 expect release yes "sudo apt-get update && sudo apt-get install --no-install-recommends $game"

@@ -65,6 +65,10 @@ void ServerProcess::Kill() {
   pid_ = -1;
 }
 
+void ServerProcess::Signal(int signal) {
+  kill(pid_, signal);
+}
+
 int ServerProcess::Terminate() {
   kill(pid_, SIGTERM);
   int status = 0;

@@ -27,8 +27,9 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
-  void Kill();      // SIGKILL: no chance to tidy up
-  int Terminate();  // SIGTERM; the exit status
+  void Kill();              // SIGKILL: no chance to tidy up
+  void Signal(int signal);  // SIGSTOP, SIGCONT: the process stays
+  int Terminate();          // SIGTERM; the exit status
 
  private:
   pid_t pid_ = -1;

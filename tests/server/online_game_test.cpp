@@ -8,6 +8,7 @@
 #include "recording/recording_file.hpp"
 #include "server/messages.hpp"
 #include "server/players.hpp"
+#include "server/recorded_keys.hpp"
 #include "server/store.hpp"
 #include "server/tokens.hpp"
 #include "support/temporary_directory.hpp"
@@ -19,29 +20,9 @@ using namespace server_testing;
 constexpr uint32_t kSeed = 11;
 constexpr int kYears = 1;
 
-// What decides a game: every key the game took, in order, and every check,
-// up to the close of the last year both runs played.
 std::vector<std::string> KeysAndChecks(const std::string& data) {
   const auto store = server::OpenSqliteStore(data + "/games.sqlite");
-  std::string text;
-  for (const std::string& line : store->Lines(1)) text += line;
-  const platform::RecordingRead read = platform::ReadRecording(text);
-  EXPECT_TRUE(read.recording) << read.error;
-  std::vector<std::string> kept;
-  if (!read.recording) return kept;
-  for (const platform::Record& r : read.recording->records) {
-    if (r.kind == platform::RecordKind::kKey)
-      kept.push_back("key " + std::to_string(r.key.code) + " " + std::to_string(r.key.scan));
-    else if (r.kind == platform::RecordKind::kYear)
-      kept.push_back("year " + std::to_string(r.point.year) + " " +
-                     std::to_string(r.point.checksum));
-  }
-  const std::string last = "year " + std::to_string(kYears) + " ";
-  const auto closed = std::find_if(kept.begin(), kept.end(),
-                                   [&](const std::string& k) { return k.rfind(last, 0) == 0; });
-  EXPECT_NE(closed, kept.end());
-  if (closed != kept.end()) kept.erase(closed + 1, kept.end());
-  return kept;
+  return server_testing::KeysAndChecks(*store, 1, kYears);
 }
 
 TEST(OnlineGameTest, SeatsPlayTheirOwnTurnsAndSeeOnlyTheWaitingScreenOfOthers) {
@@ -223,8 +204,11 @@ TEST(OnlineGameTest, AGameStoredByAnotherVersionPlaysOnOrIsKeptAsItWas) {
     const std::vector<std::string> old = AsStoredBy(played, numbersDiffer);
     {
       const auto store = server::OpenSqliteStore(copy + "/games.sqlite");
+      const std::optional<server::Lease> lease = store->TakeLease(1, std::chrono::seconds(10));
+      ASSERT_TRUE(lease);
       for (size_t i = 0; i < old.size(); ++i)
-        store->PutLine(1, static_cast<int64_t>(i), {old[i], {}, 0});
+        store->PutLine(*lease, static_cast<int64_t>(i), {old[i], {}, 0});
+      store->ReleaseLease(*lease);
     }
     ServerProcess server(copy, kSeed);
     GameClient seat(server.port());

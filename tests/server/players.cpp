@@ -91,6 +91,9 @@ bool Handle(Player& player, const Message& message) {
     player.yearsClosed = std::stoi(text.substr(5));
   } else if (Starts(text, "refused") || Starts(text, "closed") || Starts(text, "broken")) {
     player.refusals.push_back(text);
+    // A refused key was not taken (its prompt had passed, as when a server
+    // died with it in flight): it no longer answers anything.
+    if (Starts(text, "refused ")) player.unacknowledged.erase(std::atoll(text.c_str() + 8));
   } else if (Starts(text, "welcome ")) {
     // welcome ROLE COUNTRY LAST-KEPT GAME: the keys after LAST-KEPT are sent again.
     std::istringstream words(text.substr(8));
