@@ -9,6 +9,31 @@
 
 namespace server {
 
+namespace {
+
+// A stored row (the header's lines, or one line) and the row the rebuild
+// writes in its place: the same but for their checks, which chain, and for
+// the folder of the saved-game option.
+bool SameButForTheSaveFolder(std::string_view stored, std::string_view line) {
+  const auto body = [](std::string_view text) {
+    const size_t check = text.rfind(" #");
+    return check == std::string_view::npos ? text : text.substr(0, check);
+  };
+  const auto file = [](std::string_view text) { return text.substr(text.rfind('/') + 1); };
+  constexpr std::string_view kSave = "option save ";
+  while (!stored.empty() || !line.empty()) {
+    const size_t a = stored.find('\n'), b = line.find('\n');
+    const std::string_view x = body(stored.substr(0, a)), y = body(line.substr(0, b));
+    if (x != y && !(x.starts_with(kSave) && y.starts_with(kSave) && file(x) == file(y)))
+      return false;
+    stored = a == std::string_view::npos ? std::string_view() : stored.substr(a + 1);
+    line = b == std::string_view::npos ? std::string_view() : line.substr(b + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 // Follows the game through the observer seam: what the platform needs to
 // know of who may see and press what, and the seats made once the set-up
 // has named the countries.
@@ -131,14 +156,18 @@ bool OnlineGame::StoreLine(std::string_view line) {
   const int64_t index = nextLine_++;
   std::optional<Typed>& handed = platform_.handed();
   if (static_cast<size_t>(index) < stored_.size()) {
-    if (stored_[static_cast<size_t>(index)] == line) return true;
-    // A stored row is never written over: the game was played otherwise
-    // (by a build whose numbers differ), and its rows stay as they are for
-    // a build that can rebuild it.
-    throw StoreError("it was stored by version " + storedVersion_ +
-                     " and plays otherwise in version " IH_VERSION
-                     "; its stored keys are kept as they were (line " +
-                     std::to_string(index + 1) + " differs)");
+    const std::string& stored = stored_[static_cast<size_t>(index)];
+    if (stored == line) return true;
+    // A server with another data folder names the saved game elsewhere, and
+    // the line checks chain from there on: the same game, whose rows are
+    // written again with this server's lines. Anything else is a game played
+    // otherwise (by a build whose numbers differ), and a stored row of that
+    // is never written over: it stays for a build that can rebuild it.
+    if (!SameButForTheSaveFolder(stored, line))
+      throw StoreError("it was stored by version " + storedVersion_ +
+                       " and plays otherwise in version " IH_VERSION
+                       "; its stored keys are kept as they were (line " +
+                       std::to_string(index + 1) + " differs)");
   }
   StoredLine row{std::string(line), {}, 0};
   if (handed) {
@@ -177,13 +206,6 @@ void OnlineGame::Run() {
       platform::RecordingRead read = platform::ReadRecording(text);
       if (!read.recording) return Fail("its stored recording is refused: " + read.error);
       storedVersion_ = read.recording->header.program;
-      // The recording names the game's saved-game file, in the data folder
-      // it was played from: elsewhere its replay would not be the same.
-      for (const auto& [name, value] : read.recording->header.options)
-        if (name == "save" && value != *options.save)
-          return Fail("it was stored with its saved game at '" + value + "' (not '" +
-                      *options.save + "'): start the server with that --data folder; its rows " +
-                      "are kept");
       session.replay = std::move(*read.recording);
       session.replayPath = "game " + std::to_string(id_);
       session.replaySilently = true;
