@@ -1,13 +1,13 @@
 # The game server (imperial-helm --serve): a layer above the app, with
 # Boost.Beast and Asio for HTTP and WebSocket (header-only), SQLite for the
-# store and OpenSSL for the seats' tokens; and its terminal client.
+# store and OpenSSL for TLS and the seats' tokens; and its terminal client.
 find_package(Boost 1.81 REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
 ih_layer(ih_server server LINKS ih_app)
-target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 OpenSSL::Crypto
+target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 OpenSSL::SSL OpenSSL::Crypto
                                        Threads::Threads)
 # Asio's own deprecated names stay out; Beast needs no Boost library built.
 target_compile_definitions(ih_server PUBLIC BOOST_ASIO_NO_DEPRECATED)

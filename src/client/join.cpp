@@ -20,12 +20,14 @@ constexpr auto kKeyWait = platform::Millis(50);
 struct JoinOptions {
   std::string url;
   std::optional<std::string> links;  // --links FILE
+  std::string ca;                    // --ca FILE: the certificates an https server may show
 };
 
 struct Address {
-  std::string base;  // http://HOST:PORT/
+  std::string base;  // http://HOST:PORT/ or https://HOST:PORT/
   std::string host;
   std::string port;
+  bool tls = false;
   std::string token;  // empty: start a new game
 };
 
@@ -37,27 +39,30 @@ std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    if (name != "--join" && name != "--links")
+    if (name != "--join" && name != "--links" && name != "--ca")
       return "option '" + name.substr(0, 40) + "' does not go with --join";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
       value = args[++i];
     }
     if (value->empty()) return "bad value for " + name + ": it must not be empty";
-    (name == "--join" ? options.url : options.links.emplace()) = *value;
+    (name == "--join" ? options.url
+     : name == "--ca" ? options.ca
+                      : options.links.emplace()) = *value;
   }
   return {};
 }
 
 std::string ReadAddress(const std::string& url, Address& address) {
   const auto parsed = boost::urls::parse_uri(url);
-  if (!parsed) return "bad address for --join (http://HOST:PORT/ or a seat link)";
-  if (parsed->scheme() == "https") return "this version joins only http:// servers, not https://";
-  if (parsed->scheme() != "http" || parsed->host().empty())
-    return "bad address for --join (http://HOST:PORT/ or a seat link)";
+  constexpr const char* kBad = "bad address for --join (http(s)://HOST:PORT/ or a seat link)";
+  if (!parsed) return kBad;
+  address.tls = parsed->scheme() == "https";
+  if ((!address.tls && parsed->scheme() != "http") || parsed->host().empty()) return kBad;
   address.host = parsed->host();
-  address.port = parsed->has_port() ? std::string(parsed->port()) : "80";
-  address.base = "http://" + std::string(parsed->encoded_host_and_port()) + "/";
+  address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
+  address.base =
+      std::string(parsed->scheme()) + "://" + std::string(parsed->encoded_host_and_port()) + "/";
   address.token = parsed->has_fragment() ? std::string(parsed->fragment()) : "";
   if (!address.token.empty() && !server::IsTokenText(address.token))
     return "this is not a seat link: the part after # must be 32 hex digits";
@@ -70,8 +75,8 @@ class Client {
       : terminal_(terminal),
         address_(address),
         options_(options),
-        link_(address.host, address.port, address.token.empty() ? "new" : "join " + address.token) {
-  }
+        link_({address.host, address.port, address.tls, options.ca},
+              address.token.empty() ? "new" : "join " + address.token) {}
 
   // The exit status; why it ended goes to message().
   int Play() {
@@ -140,6 +145,9 @@ class Client {
     } else if (word("over")) {
       over_ = true;
       ShowStatus("The game is over. Press a key to leave.");
+    } else if (word("restarting ")) {
+      // The server stops for a while; the link comes back by itself.
+      ShowStatus("the server is restarting; your game waits and comes back ...");
     } else if (word("closed ") || word("broken ")) {
       message_ = "the server: " + text.substr(text.find(' ') + 1);
       status_ = 1;
@@ -200,6 +208,8 @@ int JoinMain(const std::vector<std::string>& args) {
   Address address;
   std::string error = Parse(args, options);
   if (error.empty()) error = ReadAddress(options.url, address);
+  if (error.empty() && !options.ca.empty() && !address.tls)
+    error = "--ca is for an https:// server";
   if (!error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", error.c_str());
     return 2;

@@ -2,10 +2,12 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <deque>
 
 #include "server/messages.hpp"
+#include "server/service_log.hpp"
 #include "server/web_server.hpp"
 
 namespace server {
@@ -19,6 +21,11 @@ namespace {
 
 constexpr auto kSilence = std::chrono::seconds(60);
 constexpr auto kTimeToTakeASeat = std::chrono::seconds(20);
+// A write the peer has not taken in this time: it has stopped reading.
+constexpr auto kWriteStall = std::chrono::seconds(20);
+// Messages waiting for a connection beyond the frame it skips to: a peer
+// that lets more pile up is not reading, and is dropped.
+constexpr size_t kMostWaiting = 256;
 
 // Keys beyond the rate are refused, and the connection with them.
 class KeyRate {
@@ -39,12 +46,36 @@ class KeyRate {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-class Connection : public Viewer, public std::enable_shared_from_this<Connection> {
+const char* RoleName(Role role) {
+  switch (role) {
+    case Role::kHost:
+      return "host";
+    case Role::kSeat:
+      return "seat";
+    case Role::kSpectator:
+      return "spectator";
+  }
+  return "unknown";
+}
+
+template <class Next>
+class Connection : public Viewer,
+                   public Hangup,
+                   public std::enable_shared_from_this<Connection<Next>> {
  public:
-  Connection(tcp::socket socket, Lobby& lobby)
-      : ws_(std::move(socket)), seatDeadline_(ws_.get_executor()), lobby_(lobby) {}
+  Connection(Next next, Service& service, std::string peer)
+      : ws_(std::move(next)),
+        seatDeadline_(ws_.get_executor()),
+        writeDeadline_(ws_.get_executor()),
+        service_(service),
+        peer_(std::move(peer)) {}
   ~Connection() override {
     if (game_) game_->Leave(this);
+    service_.connections.Remove(this);
+    if (accepted_) {
+      service_.metrics.connections.fetch_sub(1);
+      LogEvent("connection_closed", {{"peer", peer_}, {"game", GameText()}});
+    }
   }
 
   void Accept(Request upgrade) {
@@ -56,8 +87,13 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     timeout.idle_timeout = kSilence;
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
-    ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
+    ws_.async_accept(upgrade, [self = this->shared_from_this()](beast::error_code error) {
       if (error) return;
+      self->accepted_ = true;
+      self->service_.metrics.connections.fetch_add(1);
+      self->service_.metrics.connectionsOpened.fetch_add(1);
+      self->service_.connections.Add(self.get(), self);
+      LogEvent("connection_opened", {{"peer", self->peer_}});
       self->Read();
       self->seatDeadline_.expires_after(kTimeToTakeASeat);
       self->seatDeadline_.async_wait([self](beast::error_code waited) {
@@ -70,17 +106,26 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   void SendText(std::string text) override { Queue(false, std::move(text)); }
   void SendFrame(std::string bytes) override { Queue(true, std::move(bytes)); }
   void Close(std::string reason) override {
-    net::post(ws_.get_executor(), [self = shared_from_this(), reason = std::move(reason)] {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), reason = std::move(reason)] {
       self->closing_ = true;
       self->Push(false, "closed " + reason);
     });
   }
+  void Restart(std::string reason) override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), reason = std::move(reason)] {
+      self->closing_ = true;
+      self->closeCode_ = websocket::close_code::service_restart;
+      self->Push(false, "restarting " + reason);
+    });
+  }
+  void Hold() override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this()] { self->held_ = true; });
+  }
 
  private:
   void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-      self->OnRead(error);
-    });
+    ws_.async_read(buffer_, [self = this->shared_from_this()](
+                                beast::error_code error, std::size_t) { self->OnRead(error); });
   }
 
   void OnRead(beast::error_code error) {
@@ -91,6 +136,8 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     }
     const std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    if (closing_) return;
+    if (held_) return Read();  // the server is stopping: the key waits for the next one
     if (!ws_.got_text()) return Refuse("messages to the game service are text");
     const std::optional<ClientMessage> message = DecodeClientMessage(text);
     if (!message) return Refuse("this message is not understood");
@@ -103,16 +150,24 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
 
   void TakeSeat(const ClientMessage& message) {
     if (game_) return Refuse("this connection has its seat already");
+    if (service_.draining) return Refuse("the server is stopping; try again in a moment");
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
         std::string token;
-        const auto made = lobby_.NewGame(token);
+        const auto made = service_.lobby.NewGame(token);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
         Push(false, "host " + token);
         return SitDown(std::get<Found>(made));
       }
-      auto found = lobby_.Find(message.token);
-      if (const auto* why = std::get_if<std::string>(&found)) return Refuse(*why);
+      if (!service_.guesses.Allowed(peer_)) {
+        service_.metrics.guessesLimited.fetch_add(1);
+        return Refuse("too many links that open no seat came from this address; wait a minute");
+      }
+      auto found = service_.lobby.Find(message.token);
+      if (const auto* why = std::get_if<std::string>(&found)) {
+        service_.guesses.Missed(peer_);
+        return Refuse(*why);
+      }
       SitDown(std::get<Found>(found));
     } catch (const StoreError&) {
       Refuse("the server cannot open games now");
@@ -123,7 +178,11 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     seatDeadline_.cancel();
     game_ = found.game;
     seated_ = {found.seat, found.hash, {}};
-    game_->Join(shared_from_this(), found.seat, found.hash);
+    LogEvent("seat_taken", {{"peer", peer_},
+                            {"game", GameText()},
+                            {"role", RoleName(found.seat.role)},
+                            {"country", std::to_string(found.seat.country)}});
+    game_->Join(this->shared_from_this(), found.seat, found.hash);
   }
 
   void TakeKey(const ClientMessage& message) {
@@ -132,18 +191,23 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (message.number <= lastNumber_)
       return SendText("refused " + std::to_string(message.number) + " key numbers must rise");
     lastNumber_ = message.number;
-    game_->Type({weak_from_this(), seated_, message.number, message.key});
+    service_.metrics.keys.fetch_add(1, std::memory_order_relaxed);
+    game_->Type({this->weak_from_this(), seated_, message.number, message.key});
   }
 
   // A refusal ends the connection: what sent it is not a well-behaved client.
   void Refuse(const std::string& why) {
     closing_ = true;
+    service_.metrics.refusals.fetch_add(1);
+    LogEvent("refused", {{"peer", peer_}, {"game", GameText()}, {"reason", why}});
     Push(false, "closed " + why);
   }
 
+  std::string GameText() const { return game_ ? std::to_string(game_->id()) : "none"; }
+
   void Queue(bool binary, std::string bytes) {
     net::post(ws_.get_executor(),
-              [self = shared_from_this(), binary, bytes = std::move(bytes)]() mutable {
+              [self = this->shared_from_this(), binary, bytes = std::move(bytes)]() mutable {
                 self->Push(binary, std::move(bytes));
               });
   }
@@ -153,6 +217,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   void Push(bool binary, std::string bytes) {
     if (closed_) return;
     if (binary) std::erase_if(outbox_, [](const Outgoing& o) { return o.binary; });
+    if (outbox_.size() >= kMostWaiting) return DropSlow();
     outbox_.push_back({binary, std::move(bytes)});
     if (!inFlight_) WriteNext();
   }
@@ -170,8 +235,10 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     inFlight_ = std::move(outbox_.front());
     outbox_.pop_front();
     ws_.binary(inFlight_->binary);
+    WatchWrite();
     ws_.async_write(net::buffer(inFlight_->bytes),
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                    [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                      self->writeDeadline_.cancel();
                       self->inFlight_.reset();
                       if (error) {
                         self->closed_ = true;
@@ -182,31 +249,93 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
                     });
   }
 
+  // A peer that takes nothing for a while holds memory and a socket for no one.
+  void WatchWrite() {
+    writeDeadline_.expires_after(kWriteStall);
+    writeDeadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      if (!error) self->DropSlow();
+    });
+  }
+
+  void DropSlow() {
+    if (closed_) return;
+    closed_ = true;
+    outbox_.clear();
+    service_.metrics.slowDropped.fetch_add(1);
+    LogEvent("dropped_slow", {{"peer", peer_}, {"game", GameText()}});
+    if (game_) game_->Leave(this);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
   void CloseNow() {
     closed_ = true;
     if (game_) game_->Leave(this);
-    ws_.async_close(websocket::close_code::policy_error,
-                    [self = shared_from_this()](beast::error_code) {});
+    writeDeadline_.expires_after(kWriteStall);
+    writeDeadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      beast::error_code ignored;
+      if (!error) beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
+    ws_.async_close(closeCode_, [self = this->shared_from_this()](beast::error_code) {
+      self->writeDeadline_.cancel();
+    });
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Next> ws_;
   net::steady_timer seatDeadline_;
+  net::steady_timer writeDeadline_;
   beast::flat_buffer buffer_;
-  Lobby& lobby_;
+  Service& service_;
+  const std::string peer_;
   std::shared_ptr<OnlineGame> game_;
   Seated seated_;
   int64_t lastNumber_ = 0;
   KeyRate rate_;
   std::deque<Outgoing> outbox_;
   std::optional<Outgoing> inFlight_;
+  websocket::close_code closeCode_ = websocket::close_code::policy_error;
+  bool accepted_ = false;
+  bool held_ = false;
   bool closing_ = false;
   bool closed_ = false;
 };
 
 }  // namespace
 
-void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby) {
-  std::make_shared<Connection>(std::move(socket), lobby)->Accept(std::move(upgrade));
+void ConnectionList::Add(const void* key, std::weak_ptr<Hangup> connection) {
+  const std::lock_guard lock(mutex_);
+  connections_[key] = std::move(connection);
+}
+
+void ConnectionList::Remove(const void* key) {
+  const std::lock_guard lock(mutex_);
+  connections_.erase(key);
+}
+
+size_t ConnectionList::size() const {
+  const std::lock_guard lock(mutex_);
+  return connections_.size();
+}
+
+void ConnectionList::ForEach(const std::function<void(Hangup&)>& act) {
+  std::vector<std::shared_ptr<Hangup>> open;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [key, connection] : connections_)
+      if (auto held = connection.lock()) open.push_back(std::move(held));
+  }
+  for (const auto& connection : open) act(*connection);
+}
+
+void StartConnection(beast::tcp_stream stream, Request upgrade, Service& service,
+                     std::string peer) {
+  std::make_shared<Connection<beast::tcp_stream>>(std::move(stream), service, std::move(peer))
+      ->Accept(std::move(upgrade));
+}
+
+void StartConnection(TlsStream stream, Request upgrade, Service& service, std::string peer) {
+  std::make_shared<Connection<TlsStream>>(std::move(stream), service, std::move(peer))
+      ->Accept(std::move(upgrade));
 }
 
 }  // namespace server

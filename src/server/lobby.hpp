@@ -34,6 +34,11 @@ class Lobby {
   std::variant<Found, std::string> NewGame(std::string& hostToken);
   // The seat a token opens, or why it opens none.
   std::variant<Found, std::string> Find(std::string_view token);
+  // The games held in memory now.
+  size_t GamesHeld() {
+    const std::lock_guard lock(mutex_);
+    return games_.size();
+  }
   // Ends every game's thread (the server is stopping).
   void StopAll();
 

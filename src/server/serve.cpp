@@ -1,5 +1,6 @@
 #include "server/serve.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <boost/asio/ip/address.hpp>
@@ -10,6 +11,8 @@
 #include <optional>
 
 #include "server/lobby.hpp"
+#include "server/metrics.hpp"
+#include "server/service_log.hpp"
 #include "server/web_server.hpp"
 
 namespace server {
@@ -45,7 +48,7 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       continue;
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
-        name != "--seed")
+        name != "--seed" && name != "--tls-cert" && name != "--tls-key")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -68,11 +71,26 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       options.web.bind = *value;
     } else if (name == "--data") {
       options.data = *value;
+    } else if (name == "--tls-cert") {
+      options.web.tlsCertificate = *value;
+    } else if (name == "--tls-key") {
+      options.web.tlsKey = *value;
     } else {
       options.web.site = *value;
     }
   }
+  if (options.web.tlsCertificate.empty() != options.web.tlsKey.empty())
+    return "--tls-cert and --tls-key go together (the certificate and its private key)";
   return {};
+}
+
+// Every connection holds a descriptor: the soft limit (often 1024) would
+// refuse players long before the machine runs short, so take the hard one.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 bool IsLoopback(const std::string& address) {
@@ -100,22 +118,39 @@ int ServeMain(const std::vector<std::string>& args) {
                  options.data.c_str(), std::strerror(errno));
     return 1;
   }
+  RaiseOpenFileLimit();
   try {
-    const std::unique_ptr<GameStore> store = OpenSqliteStore(options.data + "/games.sqlite");
+    Metrics metrics;
+    const std::unique_ptr<GameStore> store =
+        MeterStore(OpenSqliteStore(options.data + "/games.sqlite"), metrics);
     Lobby lobby(*store, {options.data, options.seed});
+    metrics.games = [&lobby, &store] {
+      return GameCounts{static_cast<int64_t>(lobby.GamesHeld()),
+                        static_cast<int64_t>(store->OpenGames().size())};
+    };
     const int rebuilt = lobby.RebuildAll(kRebuildLimit);
-    WebServer web(lobby, options.web);
-    if (!IsLoopback(options.web.bind))
+    metrics.rebuilds += static_cast<uint64_t>(rebuilt);
+    // Every key is in the store before it acts, so a stopping server has
+    // nothing to hand over but its connections.
+    WebServer web(lobby, metrics, options.web);
+    if (!web.tls() && !IsLoopback(options.web.bind))
       std::fprintf(stderr,
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
                    "TLS: seat links and keys cross the network unencrypted\n",
                    options.web.bind.c_str());
-    std::printf(
-        "imperial-helm: serving on http://%s:%u/ (%d stored games playing on; data in %s)\n",
-        options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, options.data.c_str());
+    const char* scheme = web.tls() ? "https" : "http";
+    std::printf("imperial-helm: serving on %s://%s:%u/ (%d stored games playing on; data in %s)\n",
+                scheme, options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt,
+                options.data.c_str());
     std::fflush(stdout);
+    LogEvent("serving", {{"scheme", scheme},
+                         {"bind", options.web.bind},
+                         {"port", std::to_string(web.port())},
+                         {"games_rebuilt", std::to_string(rebuilt)}});
     web.Run();
     lobby.StopAll();
+    LogEvent("stopped");
+    metrics.games = nullptr;
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "imperial-helm: %s\n", error.what());

@@ -17,7 +17,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
-                             const std::vector<std::string>& more) {
+                             const std::vector<std::string>& more, const std::string& errorsTo) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {IH_GAME_BINARY, "--serve", "--port", "0",
@@ -26,6 +26,10 @@ ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
   pid_ = fork();
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
+    if (!errorsTo.empty()) {
+      const int errors = open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errors >= 0) dup2(errors, STDERR_FILENO);
+    }
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;

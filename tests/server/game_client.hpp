@@ -16,10 +16,12 @@ namespace server_testing {
 
 using namespace std::chrono_literals;
 
-// imperial-helm --serve on 127.0.0.1, any free port, a data folder, a seed.
+// imperial-helm --serve on 127.0.0.1, any free port, a data folder, a seed;
+// its log (stderr) into the file errorsTo when one is given.
 class ServerProcess {
  public:
-  ServerProcess(const std::string& data, uint32_t seed, const std::vector<std::string>& more = {});
+  ServerProcess(const std::string& data, uint32_t seed, const std::vector<std::string>& more = {},
+                const std::string& errorsTo = "");
   ~ServerProcess();  // SIGTERM, then SIGKILL if it does not end
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
