@@ -4,11 +4,10 @@
 
 namespace server {
 
-double GuessLimit::Left(Allowance& allowance, Clock::time_point now) const {
+// What has come back since the allowance was last spent (a hair of rounding forgiven).
+double GuessLimit::Left(const Allowance& allowance, Clock::time_point now) {
   const double minutes = std::chrono::duration<double, std::ratio<60>>(now - allowance.at).count();
-  allowance.left = std::min(kBurst, allowance.left + std::max(0.0, minutes) * kPerMinute);
-  allowance.at = now;
-  return allowance.left;
+  return std::min(kBurst, allowance.left + std::max(0.0, minutes) * kPerMinute + 1e-9);
 }
 
 bool GuessLimit::Allowed(const std::string& address, Clock::time_point now) {
@@ -29,8 +28,8 @@ void GuessLimit::Missed(const std::string& address, Clock::time_point now) {
     }
     found = addresses_.emplace(address, Allowance{kBurst, now}).first;
   }
-  Left(found->second, now);
-  found->second.left = std::max(0.0, found->second.left - 1);
+  found->second.left = std::max(0.0, Left(found->second, now) - 1);
+  found->second.at = now;
 }
 
 }  // namespace server

@@ -29,7 +29,7 @@ class GuessLimit {
     double left = kBurst;
     Clock::time_point at;
   };
-  double Left(Allowance& allowance, Clock::time_point now) const;
+  static double Left(const Allowance& allowance, Clock::time_point now);
 
   std::mutex mutex_;
   std::map<std::string, Allowance> addresses_;

@@ -207,11 +207,11 @@ struct WebServer::Impl {
   }
 
   // Stops taking anything new, hands the games over, then tells every
-  // connection and waits (bounded) for them to close.
+  // connection and waits (bounded) for them to close. Requests are still
+  // answered meanwhile, so that a balancer reads /readyz turn false; every
+  // upgrade to the game service is refused.
   void Drain() {
     if (service.draining.exchange(true)) return;
-    beast::error_code ignored;
-    acceptor.close(ignored);
     LogEvent("draining", {{"connections", std::to_string(service.connections.size())}});
     service.connections.ForEach([](Hangup& connection) { connection.Hold(); });
     handing = std::thread([this] {
