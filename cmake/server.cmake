@@ -23,7 +23,8 @@ if(BUILD_TESTING AND TARGET test_server)
   target_sources(test_server PRIVATE tests/platform/game_in_terminal.cpp
                                      tests/platform/screen_text.cpp)
   target_link_libraries(test_server PRIVATE ih_server util)
-  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>"
+                                                 IH_HAPROXY_CONFIG="${CMAKE_SOURCE_DIR}/deploy/haproxy.cfg")
 endif()
 
 if(IH_FUZZ)

@@ -1,6 +1,8 @@
 #include "client/join.hpp"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -28,7 +30,8 @@ struct Address {
   std::string host;
   std::string port;
   bool tls = false;
-  std::string token;  // empty: start a new game
+  std::string target = "/play";  // the game service's path, with the game's key for a proxy
+  std::string token;             // empty: start a new game
 };
 
 std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
@@ -53,6 +56,13 @@ std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
   return {};
 }
 
+// A game's key as a proxy routes by it: its server's name and its number.
+bool IsGameKey(std::string_view key) {
+  return !key.empty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  });
+}
+
 std::string ReadAddress(const std::string& url, Address& address) {
   const auto parsed = boost::urls::parse_uri(url);
   constexpr const char* kBad = "bad address for --join (http(s)://HOST:PORT/ or a seat link)";
@@ -63,6 +73,13 @@ std::string ReadAddress(const std::string& url, Address& address) {
   address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
   address.base =
       std::string(parsed->scheme()) + "://" + std::string(parsed->encoded_host_and_port()) + "/";
+  // ?game=KEY: where a proxy in front of several servers sends the game.
+  if (const auto game = parsed->params().find("game"); game != parsed->params().end()) {
+    const std::string key = (*game).value;
+    if (!IsGameKey(key)) return "bad game in the address (?game= letters, digits and '-')";
+    address.base += "?game=" + key;
+    address.target += "?game=" + key;
+  }
   address.token = parsed->has_fragment() ? std::string(parsed->fragment()) : "";
   if (!address.token.empty() && !server::IsTokenText(address.token))
     return "this is not a seat link: the part after # must be 32 hex digits";
@@ -75,7 +92,7 @@ class Client {
       : terminal_(terminal),
         address_(address),
         options_(options),
-        link_({address.host, address.port, address.tls, options.ca},
+        link_({address.host, address.port, address.tls, options.ca, address.target},
               address.token.empty() ? "new" : "join " + address.token) {}
 
   // The exit status; why it ended goes to message().
@@ -145,6 +162,12 @@ class Client {
     } else if (word("over")) {
       over_ = true;
       ShowStatus("The game is over. Press a key to leave.");
+    } else if (word("game ") && IsGameKey(text.substr(5)) &&
+               address_.base.find('?') == std::string::npos) {
+      // A server behind a proxy names its game: the links and the next
+      // connections carry it, so that the proxy sends them to this server.
+      address_.base += "?game=" + text.substr(5);
+      link_.SetTarget("/play?game=" + text.substr(5));
     } else if (word("restarting ")) {
       // The server stops for a while; the link comes back by itself.
       ShowStatus("the server is restarting; your game waits and comes back ...");

@@ -87,7 +87,12 @@ struct ServiceLink::Impl {
   template <class Stream>
   bool Speak(websocket::stream<Stream>& ws) {
     beast::error_code error;
-    ws.handshake(server.host + ":" + server.port, "/play", error);
+    std::string target;
+    {
+      const std::lock_guard lock(mutex);
+      target = server.target;
+    }
+    ws.handshake(server.host + ":" + server.port, target, error);
     if (error) return false;
     beast::get_lowest_layer(ws).expires_never();
     {
@@ -193,6 +198,11 @@ ServiceLink::~ServiceLink() {
 void ServiceLink::SetHello(std::string hello) {
   const std::lock_guard lock(impl_->mutex);
   impl_->hello = std::move(hello);
+}
+
+void ServiceLink::SetTarget(std::string target) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->server.target = std::move(target);
 }
 
 void ServiceLink::Send(std::string text) {

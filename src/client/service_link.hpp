@@ -24,6 +24,7 @@ struct Server {
   std::string host, port;
   bool tls = false;
   std::string ca;  // a file of certificates to trust; empty: the system's own
+  std::string target = "/play";
 };
 
 class ServiceLink {
@@ -36,6 +37,8 @@ class ServiceLink {
 
   // The message for the next connections (a new game's host joins with its token).
   void SetHello(std::string hello);
+  // The path of the next connections.
+  void SetTarget(std::string target);
   void Send(std::string text);
   std::optional<Incoming> Take();
   // A line on the link's state ("connecting ...") since last asked.

@@ -156,6 +156,7 @@ class Connection : public Viewer,
         std::string token;
         const auto made = service_.lobby.NewGame(token);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
+        NameTheGame(std::get<Found>(made).seat.game);
         Push(false, "host " + token);
         return SitDown(std::get<Found>(made));
       }
@@ -168,10 +169,17 @@ class Connection : public Viewer,
         service_.guesses.Missed(peer_);
         return Refuse(*why);
       }
+      NameTheGame(std::get<Found>(found).seat.game);
       SitDown(std::get<Found>(found));
     } catch (const StoreError&) {
       Refuse("the server cannot open games now");
     }
+  }
+
+  // Behind a proxy the client learns the game's key before anything else,
+  // so that its links and its next connections come back to this server.
+  void NameTheGame(int64_t game) {
+    if (!service_.route.empty()) Push(false, "game " + service_.route + "-" + std::to_string(game));
   }
 
   void SitDown(const Found& found) {

@@ -46,9 +46,11 @@ class ConnectionList {
 
 // What the connections of one server share.
 struct Service {
-  Service(Lobby& lobby, Metrics& metrics) : lobby(lobby), metrics(metrics) {}
+  Service(Lobby& lobby, Metrics& metrics, std::string route)
+      : lobby(lobby), metrics(metrics), route(std::move(route)) {}
   Lobby& lobby;
   Metrics& metrics;
+  const std::string route;  // the server's name behind a proxy, or empty
   GuessLimit guesses;
   ConnectionList connections;
   std::atomic<bool> draining{false};  // stopping: no new connections, seats or games

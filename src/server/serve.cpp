@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -48,7 +50,7 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       continue;
     }
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
-        name != "--seed" && name != "--tls-cert" && name != "--tls-key")
+        name != "--seed" && name != "--tls-cert" && name != "--tls-key" && name != "--route")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -71,6 +73,13 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       options.web.bind = *value;
     } else if (name == "--data") {
       options.data = *value;
+    } else if (name == "--route") {
+      if (value->size() > 32 || !std::all_of(value->begin(), value->end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+          }))
+        return "bad value for --route (this server's name behind a proxy: up to 32 letters and "
+               "digits)";
+      options.web.route = *value;
     } else if (name == "--tls-cert") {
       options.web.tlsCertificate = *value;
     } else if (name == "--tls-key") {

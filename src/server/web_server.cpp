@@ -101,7 +101,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     if (error) return Answer(Refusal(http::status::bad_request, "bad request\n"));
     http::request<http::empty_body> request = parser_->release();
     if (beast::websocket::is_upgrade(request)) {
-      if (request.target() != "/play")
+      // /play, or /play?game=KEY from a client behind a proxy routing by game.
+      const std::string_view target = request.target();
+      if (target.substr(0, target.find('?')) != "/play")
         return Answer(Refusal(http::status::not_found, "the game service is at /play\n"));
       if (!OriginAllowed(request))
         return Answer(Refusal(http::status::forbidden,
@@ -155,7 +157,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 
 struct WebServer::Impl {
   Impl(Lobby& lobby, Metrics& metrics, const WebSettings& settings, HandOver handOver)
-      : service(lobby, metrics),
+      : service(lobby, metrics, settings.route),
         settings(settings),
         handOver(std::move(handOver)),
         acceptor(context) {

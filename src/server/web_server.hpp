@@ -21,6 +21,9 @@ struct WebSettings {
   uint16_t port = 8080;                // 0: any free port
   std::string site;                    // the folder of the page's files; empty: none
   std::string tlsCertificate, tlsKey;  // PEM files; both empty: no TLS
+  // This server's name behind a proxy that routes by game; empty: none. Its
+  // games' keys are NAME-ID, told to the clients, which put them in their links.
+  std::string route;
   // How long a stopping server waits for its games to be handed over, and
   // then for its connections to take their last message.
   std::chrono::milliseconds handOverLimit{10000};

@@ -78,7 +78,7 @@ int ServerProcess::Terminate() {
   return -1;
 }
 
-GameClient::GameClient(uint16_t port, const std::string& origin) {
+GameClient::GameClient(uint16_t port, const std::string& origin, const std::string& target) {
   beast::error_code error;
   beast::get_lowest_layer(ws_).expires_after(5s);
   beast::get_lowest_layer(ws_).connect(
@@ -88,7 +88,7 @@ GameClient::GameClient(uint16_t port, const std::string& origin) {
     if (!origin.empty()) request.set(http::field::origin, origin);
   }));
   websocket::response_type response;
-  ws_.handshake(response, "127.0.0.1:" + std::to_string(port), "/play", error);
+  ws_.handshake(response, "127.0.0.1:" + std::to_string(port), target, error);
   if (error) {
     refusal_ = response.body();
     return;

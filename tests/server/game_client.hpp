@@ -42,7 +42,8 @@ struct Message {
 class GameClient {
  public:
   // origin: the Origin header of the upgrade, none when empty.
-  explicit GameClient(uint16_t port, const std::string& origin = "");
+  explicit GameClient(uint16_t port, const std::string& origin = "",
+                      const std::string& target = "/play");
   bool connected() const { return connected_; }
   std::string refusal() const { return refusal_; }  // the HTTP refusal of the upgrade
   void Send(const std::string& text, bool binary = false);
