@@ -27,6 +27,19 @@ if(BUILD_TESTING AND TARGET test_server)
                                                  IH_HAPROXY_CONFIG="${CMAKE_SOURCE_DIR}/deploy/haproxy.cfg")
 endif()
 
+# Hostile clients against a server while a probe game plays (tools/);
+# its light run is a test.
+if(BUILD_TESTING)
+  add_executable(hostile_clients tools/hostile_clients.cpp tests/server/game_client.cpp
+                                 tests/server/players.cpp)
+  target_compile_options(hostile_clients PRIVATE ${IH_WARNINGS})
+  target_include_directories(hostile_clients PRIVATE tests)
+  target_link_libraries(hostile_clients PRIVATE ih_server imperial_helm_test_support GTest::gtest)
+  target_compile_definitions(hostile_clients PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+  add_dependencies(hostile_clients imperial-helm)
+  add_test(NAME hostile_clients_light COMMAND hostile_clients --light)
+endif()
+
 if(IH_FUZZ)
   add_executable(fuzz_client_message fuzz/client_message_fuzz.cpp)
   target_compile_options(fuzz_client_message PRIVATE ${IH_WARNINGS} -fsanitize=fuzzer,address,undefined)

@@ -26,6 +26,7 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   void Kill();      // SIGKILL: no chance to tidy up
   int Terminate();  // SIGTERM; the exit status
 
