@@ -357,7 +357,8 @@ Usage: imperial-helm [OPTION]...
        imperial-helm --tournament=GAMES [--countries=N] [--strategies=LIST]
                      [--jobs=J] [--seed=S] [--csv=FILE] [--opponents=LEVELS]
        imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
-       imperial-helm --join=URL [--links=FILE]
+                     [--tls-cert=FILE --tls-key=FILE] [--route=NAME]
+       imperial-helm --join=URL [--links=FILE] [--ca=FILE]
 
 Options:
   --seed=N        start the random generator from N (a whole number from 0 to
@@ -404,10 +405,16 @@ Options:
   --serve         run the online game server (127.0.0.1:8080 unless --bind
                   and --port say otherwise; warns without TLS on any other
                   address); its database goes in --data DIR (default
-                  imperial-helm-data), --site DIR serves page files
+                  imperial-helm-data), --site DIR serves page files;
+                  --tls-cert/--tls-key (PEM files) serve HTTPS and WSS;
+                  --route NAME names it behind a proxy routing by game;
+                  /healthz, /readyz and /metrics are for its operators;
+                  SIGTERM drains it (players are told, every key is kept)
   --join=URL      play an online game in the terminal: the server's address
                   starts a new game (you are its host; --links FILE gets the
-                  seat links), a seat link takes that seat
+                  seat links), a seat link takes that seat; an https://
+                  server's certificate is checked (--ca FILE: trust the
+                  certificates in FILE, for a self-signed one)
   --opponents=LEVELS  how the computer countries play: classic (the game's
                   own rules, the default), tuned (the same rules with tuned
                   constants) or planner (tries plans out over many futures);
