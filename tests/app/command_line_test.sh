@@ -63,7 +63,11 @@ expect 2 "^imperial-helm: option '--record' does not go with --serve" "" --serve
 expect 2 "^imperial-helm: bad address 'nowhere' for --bind" "" --serve --bind nowhere --data /nonexistent-ih/x
 expect 2 "^imperial-helm: bad address for --join" "" --join ftp://example/
 expect 2 "^imperial-helm: this is not a seat link" "" --join 'http://127.0.0.1:1/#zz'
-expect 2 "^imperial-helm: this version joins only http://" "" --join https://example/
+expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join https://example/
+expect 2 "^imperial-helm: --ca is for an https:// server" "" --join http://127.0.0.1:1/ --ca x.pem
+expect 2 "^imperial-helm: bad game in the address" "" --join 'http://127.0.0.1:1/?game=a%20b'
+expect 2 "^imperial-helm: --tls-cert and --tls-key go together" "" --serve --tls-cert x.pem
+expect 2 "^imperial-helm: bad value for --route" "" --serve --route 's-1'
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join http://127.0.0.1:1/
 # Good options, then no terminal: its own message, not the size.
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --seed 7 --save x.dat --
