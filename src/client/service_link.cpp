@@ -61,7 +61,7 @@ struct ServiceLink::Impl {
     else
       tls.load_verify_file(server.ca, error);
     if (error) {
-      why = "cannot read the certificates to trust (" + error.message() + "); trying again ...";
+      why = "cannot read the certificates to trust: " + error.message();
       return false;
     }
     tls.set_verify_mode(ssl::verify_peer);
@@ -75,8 +75,10 @@ struct ServiceLink::Impl {
     if (error) return false;
     ws.next_layer().handshake(ssl::stream_base::client, error);
     if (error) {
-      why = "TLS with the server failed (" + error.message() +
-            "); a self-signed server needs --ca FILE; trying again ...";
+      // One row of the screen: OpenSSL's reason without its library's name.
+      const std::string reason = error.message();
+      why =
+          "TLS: " + reason.substr(0, reason.find(" (")) + "; a self-signed server needs --ca FILE";
       return false;
     }
     return Speak(ws);
