@@ -1,7 +1,7 @@
 # The game server (imperial-helm --serve): a layer above the app, with
 # Boost.Beast and Asio for HTTP and WebSocket (header-only), SQLite or a
-# shared PostgreSQL (libpq) for the store and OpenSSL for the seats' tokens;
-# and its terminal client.
+# shared PostgreSQL (libpq) for the store and OpenSSL for TLS and the seats'
+# tokens; and its terminal client.
 find_package(Boost 1.81 REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -10,7 +10,7 @@ find_package(Threads REQUIRED)
 
 ih_layer(ih_server server LINKS ih_app)
 target_link_libraries(ih_server PUBLIC Boost::headers SQLite::SQLite3 PostgreSQL::PostgreSQL
-                                       OpenSSL::Crypto Threads::Threads)
+                                       OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 # Asio's own deprecated names stay out; Beast needs no Boost library built.
 target_compile_definitions(ih_server PUBLIC BOOST_ASIO_NO_DEPRECATED)
 
@@ -25,7 +25,21 @@ if(BUILD_TESTING AND TARGET test_server)
   target_sources(test_server PRIVATE tests/platform/game_in_terminal.cpp
                                      tests/platform/screen_text.cpp)
   target_link_libraries(test_server PRIVATE ih_server ih_client util)
-  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+  target_compile_definitions(test_server PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>"
+                                                 IH_HAPROXY_CONFIG="${CMAKE_SOURCE_DIR}/deploy/haproxy.cfg")
+endif()
+
+# Hostile clients against a server while a probe game plays (tools/);
+# its light run is a test.
+if(BUILD_TESTING)
+  add_executable(hostile_clients tools/hostile_clients.cpp tests/server/game_client.cpp
+                                 tests/server/players.cpp tests/server/wire_bytes.cpp)
+  target_compile_options(hostile_clients PRIVATE ${IH_WARNINGS})
+  target_include_directories(hostile_clients PRIVATE tests)
+  target_link_libraries(hostile_clients PRIVATE ih_server imperial_helm_test_support GTest::gtest)
+  target_compile_definitions(hostile_clients PRIVATE IH_GAME_BINARY="$<TARGET_FILE:imperial-helm>")
+  add_dependencies(hostile_clients imperial-helm)
+  add_test(NAME hostile_clients_light COMMAND hostile_clients --light)
 endif()
 
 if(IH_FUZZ)

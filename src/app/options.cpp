@@ -358,7 +358,8 @@ Usage: imperial-helm [OPTION]...
                      [--jobs=J] [--seed=S] [--csv=FILE] [--opponents=LEVELS]
        imperial-helm --serve [--port=N] [--bind=ADDR] [--data=DIR] [--site=DIR]
                      [--database=URI] [--lease-ms=N] [--idle=SECONDS]
-       imperial-helm --join=URL [--links=FILE] [--turn-limit=TIME]
+                     [--tls-cert=FILE --tls-key=FILE] [--route=NAME]
+       imperial-helm --join=URL [--links=FILE] [--turn-limit=TIME] [--ca=FILE]
 
 Options:
   --seed=N        start the random generator from N (a whole number from 0 to
@@ -410,12 +411,18 @@ Options:
                   shared by several servers (a game is played by the one
                   holding its lease of --lease-ms, default 10000); a game
                   nobody is connected to leaves memory after --idle seconds
-                  (default 600)
+                  (default 600); --tls-cert/--tls-key (PEM files) serve HTTPS
+                  and WSS; --route NAME names it behind a proxy routing by
+                  game; /healthz, /readyz and /metrics are for its
+                  operators; SIGTERM drains it (players are told, every key
+                  is kept)
   --join=URL      play an online game in the terminal: the server's address
                   starts a new game (you are its host; --links FILE gets the
                   seat links; F2 shows them; --turn-limit 30m or 2h answers
                   a prompt left that long as Enter would), a seat link
-                  takes that seat
+                  takes that seat; an https:// server's certificate is
+                  checked (--ca FILE: trust the certificates in FILE, for a
+                  self-signed one)
   --opponents=LEVELS  how the computer countries play: classic (the game's
                   own rules, the default), tuned (the same rules with tuned
                   constants) or planner (tries plans out over many futures);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/url/parse.hpp>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -28,6 +29,7 @@ struct JoinOptions {
   std::string url;
   std::optional<std::string> links;  // --links FILE
   int64_t turnLimit = 0;             // --turn-limit, in seconds
+  std::string ca;                    // --ca FILE: the certificates an https server may show
 };
 
 // 30m, 2h, 1d (and 45s, which a server takes only when started for tests).
@@ -59,10 +61,12 @@ std::optional<int64_t> ReadTurnLimit(const std::string& text) {
 }
 
 struct Address {
-  std::string base;  // http://HOST:PORT/
+  std::string base;  // http://HOST:PORT/ or https://HOST:PORT/
   std::string host;
   std::string port;
-  std::string token;  // empty: start a new game
+  bool tls = false;
+  std::string target = "/play";  // the game service's path, with the game's key for a proxy
+  std::string token;             // empty: start a new game
 };
 
 std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
@@ -73,7 +77,7 @@ std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    if (name != "--join" && name != "--links" && name != "--turn-limit")
+    if (name != "--join" && name != "--links" && name != "--turn-limit" && name != "--ca")
       return "option '" + name.substr(0, 40) + "' does not go with --join";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -86,20 +90,37 @@ std::string Parse(const std::vector<std::string>& args, JoinOptions& options) {
       options.turnLimit = *limit;
       continue;
     }
-    (name == "--join" ? options.url : options.links.emplace()) = *value;
+    (name == "--join" ? options.url
+     : name == "--ca" ? options.ca
+                      : options.links.emplace()) = *value;
   }
   return {};
 }
 
+// A game's key as a proxy routes by it: its server's name and its number.
+bool IsGameKey(std::string_view key) {
+  return !key.empty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  });
+}
+
 std::string ReadAddress(const std::string& url, Address& address) {
   const auto parsed = boost::urls::parse_uri(url);
-  if (!parsed) return "bad address for --join (http://HOST:PORT/ or a seat link)";
-  if (parsed->scheme() == "https") return "this version joins only http:// servers, not https://";
-  if (parsed->scheme() != "http" || parsed->host().empty())
-    return "bad address for --join (http://HOST:PORT/ or a seat link)";
+  constexpr const char* kBad = "bad address for --join (http(s)://HOST:PORT/ or a seat link)";
+  if (!parsed) return kBad;
+  address.tls = parsed->scheme() == "https";
+  if ((!address.tls && parsed->scheme() != "http") || parsed->host().empty()) return kBad;
   address.host = parsed->host();
-  address.port = parsed->has_port() ? std::string(parsed->port()) : "80";
-  address.base = "http://" + std::string(parsed->encoded_host_and_port()) + "/";
+  address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
+  address.base =
+      std::string(parsed->scheme()) + "://" + std::string(parsed->encoded_host_and_port()) + "/";
+  // ?game=KEY: where a proxy in front of several servers sends the game.
+  if (const auto game = parsed->params().find("game"); game != parsed->params().end()) {
+    const std::string key = (*game).value;
+    if (!IsGameKey(key)) return "bad game in the address (?game= letters, digits and '-')";
+    address.base += "?game=" + key;
+    address.target += "?game=" + key;
+  }
   address.token = parsed->has_fragment() ? std::string(parsed->fragment()) : "";
   if (!address.token.empty() && !server::IsTokenText(address.token))
     return "this is not a seat link: the part after # must be 32 hex digits";
@@ -112,7 +133,7 @@ class Client {
       : terminal_(terminal),
         address_(address),
         options_(options),
-        link_(address.host, address.port,
+        link_({address.host, address.port, address.tls, options.ca, address.target},
               address.token.empty() ? server::EncodeNewMessage(options.turnLimit)
                                     : "join " + address.token) {}
 
@@ -200,6 +221,15 @@ class Client {
     } else if (word("over")) {
       over_ = true;
       ShowStatus("The game is over. Press a key to leave.");
+    } else if (word("game ") && IsGameKey(text.substr(5)) &&
+               address_.base.find('?') == std::string::npos) {
+      // A server behind a proxy names its game: the links and the next
+      // connections carry it, so that the proxy sends them to this server.
+      address_.base += "?game=" + text.substr(5);
+      link_.SetTarget("/play?game=" + text.substr(5));
+    } else if (word("restarting ")) {
+      // The server stops for a while; the link comes back by itself.
+      ShowStatus("the server is restarting; your game waits and comes back ...");
     } else if (word("closed ") || word("broken ")) {
       message_ = "the server: " + text.substr(text.find(' ') + 1);
       status_ = 1;
@@ -277,6 +307,8 @@ int JoinMain(const std::vector<std::string>& args) {
   if (error.empty()) error = ReadAddress(options.url, address);
   if (error.empty() && options.turnLimit != 0 && !address.token.empty())
     error = "--turn-limit goes with a new game (the server's address), not with a seat link";
+  if (error.empty() && !options.ca.empty() && !address.tls)
+    error = "--ca is for an https:// server";
   if (!error.empty()) {
     std::fprintf(stderr, "imperial-helm: %s (try --help)\n", error.c_str());
     return 2;

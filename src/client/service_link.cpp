@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include "server/compression.hpp"
@@ -12,6 +15,7 @@ namespace client {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
+namespace ssl = net::ssl;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
@@ -19,44 +23,90 @@ namespace {
 
 constexpr auto kFirstPause = std::chrono::milliseconds(500);
 constexpr auto kLongestPause = std::chrono::seconds(15);
+constexpr auto kConnectTime = std::chrono::seconds(10);
 
 }  // namespace
 
 struct ServiceLink::Impl {
-  Impl(std::string host, std::string port, std::string hello)
-      : host(std::move(host)), port(std::move(port)), hello(std::move(hello)) {}
+  Impl(Server server, std::string hello) : server(std::move(server)), hello(std::move(hello)) {}
 
   void Run() {
     auto pause = std::chrono::milliseconds(kFirstPause);
     while (!stopped) {
-      Status("connecting to " + host + ":" + port + " ...");
-      if (Session()) pause = std::chrono::milliseconds(kFirstPause);
+      Status("connecting to " + server.host + ":" + server.port + " ...");
+      std::string why;
+      if (Session(why)) pause = std::chrono::milliseconds(kFirstPause);
       if (stopped) break;
-      Status("the connection to the server dropped; trying again ...");
+      Status(why.empty() ? "the connection to the server dropped; trying again ..." : why);
       std::unique_lock lock(mutex);
       wake.wait_for(lock, pause, [this] { return stopped.load(); });
       pause = std::min<std::chrono::milliseconds>(pause * 2, kLongestPause);
     }
   }
 
-  // One connection, until it ends; true when it was made. Everything on
-  // the WebSocket runs on this thread; sends are posted to it.
-  bool Session() {
+  // One connection, until it ends; true when it was made, else why not
+  // when the reason is worth telling (a certificate not trusted).
+  bool Session(std::string& why) {
     beast::error_code error;
-    websocket::stream<beast::tcp_stream> ws(context);
     tcp::resolver resolver(context);
-    const auto found = resolver.resolve(host, port, error);
+    const auto found = resolver.resolve(server.host, server.port, error);
     if (error) return false;
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
+    if (!server.tls) {
+      websocket::stream<beast::tcp_stream> ws(context);
+      beast::get_lowest_layer(ws).expires_after(kConnectTime);
+      beast::get_lowest_layer(ws).connect(found, error);
+      return !error && Speak(ws);
+    }
+    ssl::context tls(ssl::context::tls_client);
+    if (server.ca.empty())
+      tls.set_default_verify_paths(error);
+    else
+      tls.load_verify_file(server.ca, error);
+    if (error) {
+      why = "cannot read the certificates to trust: " + error.message();
+      return false;
+    }
+    tls.set_verify_mode(ssl::verify_peer);
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(context, tls);
+    ws.next_layer().set_verify_callback(ssl::host_name_verification(server.host));
+    beast::error_code notAddress;
+    net::ip::make_address(server.host, notAddress);
+    if (notAddress) SSL_set_tlsext_host_name(ws.next_layer().native_handle(), server.host.c_str());
+    beast::get_lowest_layer(ws).expires_after(kConnectTime);
     beast::get_lowest_layer(ws).connect(found, error);
     if (error) return false;
+    ws.next_layer().handshake(ssl::stream_base::client, error);
+    if (error) {
+      // One row of the screen: OpenSSL's reason without its library's name.
+      const std::string reason = error.message();
+      why =
+          "TLS: " + reason.substr(0, reason.find(" (")) + "; a self-signed server needs --ca FILE";
+      return false;
+    }
+    return Speak(ws);
+  }
+
+  // The WebSocket over a connected stream, until it ends. Everything on it
+  // runs on this thread; sends are posted to it.
+  template <class Stream>
+  bool Speak(websocket::stream<Stream>& ws) {
+    beast::error_code error;
+    std::string target;
+    {
+      const std::lock_guard lock(mutex);
+      target = server.target;
+    }
     ws.set_option(server::FrameCompression(false));
-    ws.handshake(host + ":" + port, "/play", error);
+    ws.handshake(server.host + ":" + server.port, target, error);
     if (error) return false;
     beast::get_lowest_layer(ws).expires_never();
     {
       const std::lock_guard lock(mutex);
-      current = &ws;
+      writeNext = [this, &ws] { WriteNext(ws); };
+      closeNow = [&ws] {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+      };
       outbox.assign(1, hello);
     }
     if (stopped) return true;
@@ -66,11 +116,13 @@ struct ServiceLink::Impl {
     WriteNext(ws);
     context.run();
     const std::lock_guard lock(mutex);
-    current = nullptr;
+    writeNext = nullptr;
+    closeNow = nullptr;
     return true;
   }
 
-  void Read(websocket::stream<beast::tcp_stream>& ws) {
+  template <class Stream>
+  void Read(websocket::stream<Stream>& ws) {
     ws.async_read(buffer, [this, &ws](beast::error_code error, std::size_t) {
       if (error) {
         beast::error_code ignored;
@@ -86,7 +138,8 @@ struct ServiceLink::Impl {
     });
   }
 
-  void WriteNext(websocket::stream<beast::tcp_stream>& ws) {
+  template <class Stream>
+  void WriteNext(websocket::stream<Stream>& ws) {
     if (writing || outbox.empty()) return;
     writing = true;
     sending = std::move(outbox.front());
@@ -100,20 +153,19 @@ struct ServiceLink::Impl {
 
   void Post(std::string text) {
     const std::lock_guard lock(mutex);
-    if (current == nullptr) return;
+    if (!writeNext) return;
     net::post(context, [this, text = std::move(text)]() mutable {
-      if (current == nullptr) return;
+      if (!writeNext) return;
       outbox.push_back(std::move(text));
-      WriteNext(*current);
+      writeNext();
     });
   }
 
   void Shut() {
     const std::lock_guard lock(mutex);
-    if (current == nullptr) return;
+    if (!closeNow) return;
     net::post(context, [this] {
-      beast::error_code ignored;
-      if (current != nullptr) beast::get_lowest_layer(*current).socket().close(ignored);
+      if (closeNow) closeNow();
     });
   }
 
@@ -122,11 +174,13 @@ struct ServiceLink::Impl {
     status = std::move(text);
   }
 
-  std::string host, port, hello;
+  Server server;
+  std::string hello;
   net::io_context context;
   std::mutex mutex;
   std::condition_variable wake;
-  websocket::stream<beast::tcp_stream>* current = nullptr;
+  // The connection's, while there is one (set and used on this thread, read under the mutex).
+  std::function<void()> writeNext, closeNow;
   beast::flat_buffer buffer;
   std::deque<std::string> outbox;  // this thread's own
   std::string sending;
@@ -137,8 +191,8 @@ struct ServiceLink::Impl {
   std::thread thread;
 };
 
-ServiceLink::ServiceLink(std::string host, std::string port, std::string hello)
-    : impl_(std::make_unique<Impl>(std::move(host), std::move(port), std::move(hello))) {
+ServiceLink::ServiceLink(Server server, std::string hello)
+    : impl_(std::make_unique<Impl>(std::move(server), std::move(hello))) {
   impl_->thread = std::thread([this] { impl_->Run(); });
 }
 
@@ -149,6 +203,11 @@ ServiceLink::~ServiceLink() {
 void ServiceLink::SetHello(std::string hello) {
   const std::lock_guard lock(impl_->mutex);
   impl_->hello = std::move(hello);
+}
+
+void ServiceLink::SetTarget(std::string target) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->server.target = std::move(target);
 }
 
 void ServiceLink::Send(std::string text) {

@@ -2,11 +2,13 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <deque>
 
 #include "server/compression.hpp"
 #include "server/messages.hpp"
+#include "server/service_log.hpp"
 #include "server/web_server.hpp"
 
 namespace server {
@@ -20,6 +22,11 @@ namespace {
 
 constexpr auto kSilence = std::chrono::seconds(60);
 constexpr auto kTimeToTakeASeat = std::chrono::seconds(20);
+// A write the peer has not taken in this time: it has stopped reading.
+constexpr auto kWriteStall = std::chrono::seconds(20);
+// Messages waiting for a connection beyond the frame it skips to: a peer
+// that lets more pile up is not reading, and is dropped.
+constexpr size_t kMostWaiting = 256;
 
 // Keys beyond the rate are refused, and the connection with them.
 class KeyRate {
@@ -40,18 +47,37 @@ class KeyRate {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-class Connection : public Viewer, public std::enable_shared_from_this<Connection> {
+const char* RoleName(Role role) {
+  switch (role) {
+    case Role::kHost:
+      return "host";
+    case Role::kSeat:
+      return "seat";
+    case Role::kSpectator:
+      return "spectator";
+  }
+  return "unknown";
+}
+
+template <class Next>
+class Connection : public Viewer,
+                   public Hangup,
+                   public std::enable_shared_from_this<Connection<Next>> {
  public:
-  Connection(tcp::socket socket, Lobby& lobby, std::shared_ptr<AddressLimits> limits,
-             std::string address)
-      : ws_(std::move(socket)),
+  Connection(Next next, Service& service, std::string peer)
+      : ws_(std::move(next)),
         seatDeadline_(ws_.get_executor()),
-        lobby_(lobby),
-        limits_(std::move(limits)),
-        address_(std::move(address)),
-        ticket_(limits_->Enter(address_)) {}
+        writeDeadline_(ws_.get_executor()),
+        service_(service),
+        peer_(std::move(peer)),
+        ticket_(service_.limits->Enter(peer_)) {}
   ~Connection() override {
     if (game_) game_->Leave(this);
+    service_.connections.Remove(this);
+    if (accepted_) {
+      service_.metrics.connections.fetch_sub(1);
+      LogEvent("connection_closed", {{"peer", peer_}, {"game", GameText()}});
+    }
   }
 
   void Accept(Request upgrade) {
@@ -64,11 +90,17 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
     ws_.set_option(FrameCompression(true));
-    ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
+    ws_.async_accept(upgrade, [self = this->shared_from_this()](beast::error_code error) {
       if (error) return;
       if (!self->ticket_)
         return self->Refuse("too many connections from your address: at most " +
-                            std::to_string(self->limits_->rules().connections) + " at once");
+                            std::to_string(self->service_.limits->rules().connections) +
+                            " at once");
+      self->accepted_ = true;
+      self->service_.metrics.connections.fetch_add(1);
+      self->service_.metrics.connectionsOpened.fetch_add(1);
+      self->service_.connections.Add(self.get(), self);
+      LogEvent("connection_opened", {{"peer", self->peer_}});
       self->Read();
       self->seatDeadline_.expires_after(kTimeToTakeASeat);
       self->seatDeadline_.async_wait([self](beast::error_code waited) {
@@ -81,17 +113,26 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   void SendText(std::string text) override { Queue(false, std::move(text)); }
   void SendFrame(std::string bytes) override { Queue(true, std::move(bytes)); }
   void Close(std::string reason) override {
-    net::post(ws_.get_executor(), [self = shared_from_this(), reason = std::move(reason)] {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), reason = std::move(reason)] {
       self->closing_ = true;
       self->Push(false, "closed " + reason);
     });
   }
+  void Restart(std::string reason) override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), reason = std::move(reason)] {
+      self->closing_ = true;
+      self->closeCode_ = websocket::close_code::service_restart;
+      self->Push(false, "restarting " + reason);
+    });
+  }
+  void Hold() override {
+    net::post(ws_.get_executor(), [self = this->shared_from_this()] { self->held_ = true; });
+  }
 
  private:
   void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-      self->OnRead(error);
-    });
+    ws_.async_read(buffer_, [self = this->shared_from_this()](
+                                beast::error_code error, std::size_t) { self->OnRead(error); });
   }
 
   void OnRead(beast::error_code error) {
@@ -102,6 +143,8 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     }
     const std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    if (closing_) return;
+    if (held_) return Read();  // the server is stopping: the key waits for the next one
     if (!ws_.got_text()) return Refuse("messages to the game service are text");
     const std::optional<ClientMessage> message = DecodeClientMessage(text);
     if (!message) return Refuse("this message is not understood");
@@ -116,30 +159,50 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
 
   void TakeSeat(const ClientMessage& message) {
     if (game_) return Refuse("this connection has its seat already");
+    if (service_.draining) return Refuse("the server is stopping; try again in a moment");
     try {
       if (message.kind == ClientMessage::Kind::kNew) {
-        if (!limits_->TakeNewGame(address_))
+        if (!service_.limits->TakeNewGame(peer_))
           return Refuse("too many new games from your address: at most " +
-                        std::to_string(limits_->rules().newGamesPerHour) +
+                        std::to_string(service_.limits->rules().newGamesPerHour) +
                         " an hour; try again later");
-        const auto made = lobby_.NewGame(message.turnLimit);
+        const auto made = service_.lobby.NewGame(message.turnLimit);
         if (const auto* why = std::get_if<std::string>(&made)) return Refuse(*why);
+        NameTheGame(std::get<Found>(made).seat.game);
         Push(false, "host " + std::get<Found>(made).token);
         return SitDown(std::get<Found>(made));
       }
-      auto found = lobby_.Find(message.token);
-      if (const auto* why = std::get_if<std::string>(&found)) return Refuse(*why);
+      if (!service_.guesses.Allowed(peer_)) {
+        service_.metrics.guessesLimited.fetch_add(1);
+        return Refuse("too many links that open no seat came from this address; wait a minute");
+      }
+      auto found = service_.lobby.Find(message.token);
+      if (const auto* why = std::get_if<std::string>(&found)) {
+        service_.guesses.Missed(peer_);
+        return Refuse(*why);
+      }
+      NameTheGame(std::get<Found>(found).seat.game);
       SitDown(std::get<Found>(found));
     } catch (const StoreError&) {
       Refuse("the server cannot open games now");
     }
   }
 
+  // Behind a proxy the client learns the game's key before anything else,
+  // so that its links and its next connections come back to this server.
+  void NameTheGame(int64_t game) {
+    if (!service_.route.empty()) Push(false, "game " + service_.route + "-" + std::to_string(game));
+  }
+
   void SitDown(const Found& found) {
     seatDeadline_.cancel();
     game_ = found.game;
     seated_ = {found.seat, found.hash, {}};
-    game_->Join(shared_from_this(), found.seat, found.hash, found.token);
+    LogEvent("seat_taken", {{"peer", peer_},
+                            {"game", GameText()},
+                            {"role", RoleName(found.seat.role)},
+                            {"country", std::to_string(found.seat.country)}});
+    game_->Join(this->shared_from_this(), found.seat, found.hash, found.token);
   }
 
   void TakeKey(const ClientMessage& message) {
@@ -148,18 +211,23 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     if (message.number <= lastNumber_)
       return SendText("refused " + std::to_string(message.number) + " key numbers must rise");
     lastNumber_ = message.number;
-    game_->Type({weak_from_this(), seated_, message.number, message.key});
+    service_.metrics.keys.fetch_add(1, std::memory_order_relaxed);
+    game_->Type({this->weak_from_this(), seated_, message.number, message.key});
   }
 
   // A refusal ends the connection: what sent it is not a well-behaved client.
   void Refuse(const std::string& why) {
     closing_ = true;
+    service_.metrics.refusals.fetch_add(1);
+    LogEvent("refused", {{"peer", peer_}, {"game", GameText()}, {"reason", why}});
     Push(false, "closed " + why);
   }
 
+  std::string GameText() const { return game_ ? std::to_string(game_->id()) : "none"; }
+
   void Queue(bool binary, std::string bytes) {
     net::post(ws_.get_executor(),
-              [self = shared_from_this(), binary, bytes = std::move(bytes)]() mutable {
+              [self = this->shared_from_this(), binary, bytes = std::move(bytes)]() mutable {
                 self->Push(binary, std::move(bytes));
               });
   }
@@ -172,6 +240,7 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     const auto isFrame = [](bool b, const std::string& m) { return b && !m.empty() && m[0] != 0; };
     if (isFrame(binary, bytes))
       std::erase_if(outbox_, [&](const Outgoing& o) { return isFrame(o.binary, o.bytes); });
+    if (outbox_.size() >= kMostWaiting) return DropSlow();
     outbox_.push_back({binary, std::move(bytes)});
     if (!inFlight_) WriteNext();
   }
@@ -189,8 +258,10 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
     inFlight_ = std::move(outbox_.front());
     outbox_.pop_front();
     ws_.binary(inFlight_->binary);
+    WatchWrite();
     ws_.async_write(net::buffer(inFlight_->bytes),
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                    [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                      self->writeDeadline_.cancel();
                       self->inFlight_.reset();
                       if (error) {
                         self->closed_ = true;
@@ -201,19 +272,44 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
                     });
   }
 
+  // A peer that takes nothing for a while holds memory and a socket for no one.
+  void WatchWrite() {
+    writeDeadline_.expires_after(kWriteStall);
+    writeDeadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      if (!error) self->DropSlow();
+    });
+  }
+
+  void DropSlow() {
+    if (closed_) return;
+    closed_ = true;
+    outbox_.clear();
+    service_.metrics.slowDropped.fetch_add(1);
+    LogEvent("dropped_slow", {{"peer", peer_}, {"game", GameText()}});
+    if (game_) game_->Leave(this);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
   void CloseNow() {
     closed_ = true;
     if (game_) game_->Leave(this);
-    ws_.async_close(websocket::close_code::policy_error,
-                    [self = shared_from_this()](beast::error_code) {});
+    writeDeadline_.expires_after(kWriteStall);
+    writeDeadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+      beast::error_code ignored;
+      if (!error) beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
+    ws_.async_close(closeCode_, [self = this->shared_from_this()](beast::error_code) {
+      self->writeDeadline_.cancel();
+    });
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Next> ws_;
   net::steady_timer seatDeadline_;
+  net::steady_timer writeDeadline_;
   beast::flat_buffer buffer_;
-  Lobby& lobby_;
-  std::shared_ptr<AddressLimits> limits_;
-  std::string address_;
+  Service& service_;
+  const std::string peer_;
   std::shared_ptr<void> ticket_;  // its place among its address's connections
   std::shared_ptr<OnlineGame> game_;
   Seated seated_;
@@ -221,18 +317,48 @@ class Connection : public Viewer, public std::enable_shared_from_this<Connection
   KeyRate rate_;
   std::deque<Outgoing> outbox_;
   std::optional<Outgoing> inFlight_;
+  websocket::close_code closeCode_ = websocket::close_code::policy_error;
+  bool accepted_ = false;
+  bool held_ = false;
   bool closing_ = false;
   bool closed_ = false;
 };
 
 }  // namespace
 
-void StartConnection(tcp::socket socket, Request upgrade, Lobby& lobby,
-                     const std::shared_ptr<AddressLimits>& limits) {
-  beast::error_code error;
-  const auto peer = socket.remote_endpoint(error);
-  if (error) return;
-  std::make_shared<Connection>(std::move(socket), lobby, limits, peer.address().to_string())
+void ConnectionList::Add(const void* key, std::weak_ptr<Hangup> connection) {
+  const std::lock_guard lock(mutex_);
+  connections_[key] = std::move(connection);
+}
+
+void ConnectionList::Remove(const void* key) {
+  const std::lock_guard lock(mutex_);
+  connections_.erase(key);
+}
+
+size_t ConnectionList::size() const {
+  const std::lock_guard lock(mutex_);
+  return connections_.size();
+}
+
+void ConnectionList::ForEach(const std::function<void(Hangup&)>& act) {
+  std::vector<std::shared_ptr<Hangup>> open;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [key, connection] : connections_)
+      if (auto held = connection.lock()) open.push_back(std::move(held));
+  }
+  for (const auto& connection : open) act(*connection);
+}
+
+void StartConnection(beast::tcp_stream stream, Request upgrade, Service& service,
+                     std::string peer) {
+  std::make_shared<Connection<beast::tcp_stream>>(std::move(stream), service, std::move(peer))
+      ->Accept(std::move(upgrade));
+}
+
+void StartConnection(TlsStream stream, Request upgrade, Service& service, std::string peer) {
+  std::make_shared<Connection<TlsStream>>(std::move(stream), service, std::move(peer))
       ->Accept(std::move(upgrade));
 }
 

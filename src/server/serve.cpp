@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +15,8 @@
 #include <optional>
 
 #include "server/lobby.hpp"
+#include "server/metrics.hpp"
+#include "server/service_log.hpp"
 #include "server/web_server.hpp"
 
 namespace server {
@@ -50,7 +55,8 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
     if (name != "--port" && name != "--bind" && name != "--data" && name != "--site" &&
         name != "--seed" && name != "--shortest-turn-limit" &&
         name != "--connections-per-address" && name != "--new-games-per-hour" &&
-        name != "--database" && name != "--lease-ms" && name != "--idle")
+        name != "--database" && name != "--lease-ms" && name != "--idle" && name != "--tls-cert" &&
+        name != "--tls-key" && name != "--route")
       return "option '" + name.substr(0, 40) + "' does not go with --serve";
     if (!value) {
       if (i + 1 == args.size()) return "option " + name + " needs a value";
@@ -99,10 +105,23 @@ std::string Parse(const std::vector<std::string>& args, ServeOptions& options) {
       // The URI may hold a password: it is never repeated in a message.
       if (!IsPostgresUri(*value)) return "bad value for --database (a postgresql:// address)";
       options.database = *value;
+    } else if (name == "--route") {
+      if (value->size() > 32 || !std::all_of(value->begin(), value->end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+          }))
+        return "bad value for --route (this server's name behind a proxy: up to 32 letters and "
+               "digits)";
+      options.web.route = *value;
+    } else if (name == "--tls-cert") {
+      options.web.tlsCertificate = *value;
+    } else if (name == "--tls-key") {
+      options.web.tlsKey = *value;
     } else {
       options.web.site = *value;
     }
   }
+  if (options.web.tlsCertificate.empty() != options.web.tlsKey.empty())
+    return "--tls-cert and --tls-key go together (the certificate and its private key)";
   return {};
 }
 
@@ -114,6 +133,15 @@ constexpr const char* kLocalOwner = "this data folder's server";
 bool LockDataFolder(const std::string& folder) {
   const int file = open((folder + "/server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   return file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Every connection holds a descriptor: the soft limit (often 1024) would
+// refuse players long before the machine runs short, so take the hard one.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 bool IsLoopback(const std::string& address) {
@@ -141,31 +169,49 @@ int ServeMain(const std::vector<std::string>& args) {
                  options.data.c_str(), std::strerror(errno));
     return 1;
   }
+  RaiseOpenFileLimit();
   try {
     if (options.database.empty() && !LockDataFolder(options.data)) {
       std::fprintf(stderr, "imperial-helm: another server uses the data folder '%s'\n",
                    options.data.c_str());
       return 1;
     }
-    const std::unique_ptr<GameStore> store =
+    Metrics metrics;
+    const std::unique_ptr<GameStore> store = MeterStore(
         options.database.empty() ? OpenSqliteStore(options.data + "/games.sqlite", kLocalOwner)
-                                 : OpenPostgresStore(options.database);
+                                 : OpenPostgresStore(options.database),
+        metrics);
     options.lobby.game = {options.data, options.seed, options.shortestTurnLimit};
     Lobby lobby(*store, options.lobby);
+    metrics.games = [&lobby, &store] {
+      return GameCounts{static_cast<int64_t>(lobby.Resident()),
+                        static_cast<int64_t>(store->OpenGames().size())};
+    };
     const int rebuilt = lobby.RebuildAll();
-    WebServer web(lobby, options.web);
-    if (!IsLoopback(options.web.bind))
+    metrics.rebuilds += static_cast<uint64_t>(rebuilt);
+    // Every key is in the store before it acts: a stopping server hands its
+    // games over by giving their leases up, so that another server may take
+    // them at once when their players come back.
+    WebServer web(lobby, metrics, options.web, [&lobby] { lobby.StopAll(); });
+    if (!web.tls() && !IsLoopback(options.web.bind))
       std::fprintf(stderr,
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
                    "TLS: seat links and keys cross the network unencrypted\n",
                    options.web.bind.c_str());
+    const char* scheme = web.tls() ? "https" : "http";
     const std::string kept =
         options.database.empty() ? "data in " + options.data : std::string("games in PostgreSQL");
-    std::printf("imperial-helm: serving on http://%s:%u/ (%d stored games playing on; %s)\n",
+    std::printf("imperial-helm: serving on %s://%s:%u/ (%d stored games playing on; %s)\n", scheme,
                 options.web.bind.c_str(), static_cast<unsigned>(web.port()), rebuilt, kept.c_str());
     std::fflush(stdout);
+    LogEvent("serving", {{"scheme", scheme},
+                         {"bind", options.web.bind},
+                         {"port", std::to_string(web.port())},
+                         {"games_rebuilt", std::to_string(rebuilt)}});
     web.Run();
     lobby.StopAll();
+    LogEvent("stopped");
+    metrics.games = nullptr;
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "imperial-helm: %s\n", error.what());

@@ -1,37 +1,59 @@
 // The server's one port: the page's files over HTTP and the game service
-// over WebSocket at /play (Boost.Beast on one Asio thread). The games run on
-// threads of their own; a connection only queues keys into them and sends
-// what they show.
+// over WebSocket at /play (Boost.Beast on one Asio thread), both over TLS
+// when the server has a certificate, and the operators' endpoints /healthz,
+// /readyz and /metrics. The games run on threads of their own; a connection
+// only queues keys into them and sends what they show.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "server/address_limits.hpp"
 #include "server/lobby.hpp"
+#include "server/metrics.hpp"
 
 namespace server {
 
 struct WebSettings {
   std::string bind = "127.0.0.1";
-  uint16_t port = 8080;  // 0: any free port
-  std::string site;      // the folder of the page's files; empty: none
+  uint16_t port = 8080;                // 0: any free port
+  std::string site;                    // the folder of the page's files; empty: none
+  std::string tlsCertificate, tlsKey;  // PEM files; both empty: no TLS
   AddressRules perAddress;
+  // This server's name behind a proxy that routes by game; empty: none. Its
+  // games' keys are NAME-ID, told to the clients, which put them in their links.
+  std::string route;
+  // How long a stopping server waits for its games to be handed over, and
+  // then for its connections to take their last message.
+  std::chrono::milliseconds handOverLimit{10000};
+  std::chrono::milliseconds closeLimit{3000};
 };
+
+// What a stopping server does with its games before it tells their players,
+// on a thread of its own (for example: give up their leases, so another
+// server takes them). Nothing by default: every key is in the store already.
+using HandOver = std::function<void()>;
 
 // Keys a connection may send: this many a second, and a burst of twice as many.
 inline constexpr double kKeysPerSecond = 30;
 
 class WebServer {
  public:
-  // Throws std::runtime_error when the address cannot be bound.
-  WebServer(Lobby& lobby, const WebSettings& settings);
+  // Throws std::runtime_error when the address cannot be bound or the TLS
+  // files cannot be used.
+  WebServer(Lobby& lobby, Metrics& metrics, const WebSettings& settings,
+            HandOver handOver = nullptr);
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
   uint16_t port() const;
-  // Serves until Stop is called (from any thread, or a signal handler's thread).
+  bool tls() const;
+  // Serves until Stop is called (from any thread) or SIGTERM/SIGINT comes;
+  // a signal drains: readiness turns false, nothing new is taken, the games
+  // are handed over, every connection is told and closed, then Run returns.
   void Run();
   void Stop();
 

@@ -68,7 +68,11 @@ expect 1 "^imperial-helm: cannot reach the database" "" --serve --port 0 --data 
   --database "postgresql://player:pw@127.0.0.1:1/games?connect_timeout=2"
 expect 2 "^imperial-helm: bad address for --join" "" --join ftp://example/
 expect 2 "^imperial-helm: this is not a seat link" "" --join 'http://127.0.0.1:1/#zz'
-expect 2 "^imperial-helm: this version joins only http://" "" --join https://example/
+expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join https://example/
+expect 2 "^imperial-helm: --ca is for an https:// server" "" --join http://127.0.0.1:1/ --ca x.pem
+expect 2 "^imperial-helm: bad game in the address" "" --join 'http://127.0.0.1:1/?game=a%20b'
+expect 2 "^imperial-helm: --tls-cert and --tls-key go together" "" --serve --tls-cert x.pem
+expect 2 "^imperial-helm: bad value for --route" "" --serve --route 's-1'
 expect 1 "^imperial-helm: standard input and output must be a terminal" "" --join http://127.0.0.1:1/
 for limit in 0m 30 30x m 31d -5m 1.5h; do
   expect 2 "^imperial-helm: bad value for --turn-limit" "" --join http://127.0.0.1:1/ --turn-limit "$limit"

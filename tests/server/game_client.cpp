@@ -20,8 +20,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
-                             const std::vector<std::string>& more,
-                             std::chrono::seconds startLimit) {
+                             const std::vector<std::string>& more, std::chrono::seconds startLimit,
+                             const std::string& errorsTo) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {IH_GAME_BINARY, "--serve", "--port", "0",
@@ -30,6 +30,10 @@ ServerProcess::ServerProcess(const std::string& data, uint32_t seed,
   pid_ = fork();
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
+    if (!errorsTo.empty()) {
+      const int errors = open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errors >= 0) dup2(errors, STDERR_FILENO);
+    }
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;
@@ -83,7 +87,8 @@ int ServerProcess::Terminate() {
   return -1;
 }
 
-GameClient::GameClient(uint16_t port, const std::string& origin, bool compressed) {
+GameClient::GameClient(uint16_t port, const std::string& origin, bool compressed,
+                       const std::string& target) {
   beast::error_code error;
   beast::get_lowest_layer(ws_).expires_after(5s);
   beast::get_lowest_layer(ws_).connect(
@@ -94,7 +99,7 @@ GameClient::GameClient(uint16_t port, const std::string& origin, bool compressed
   }));
   if (compressed) ws_.set_option(server::FrameCompression(false));
   websocket::response_type response;
-  ws_.handshake(response, "127.0.0.1:" + std::to_string(port), "/play", error);
+  ws_.handshake(response, "127.0.0.1:" + std::to_string(port), target, error);
   if (error) {
     refusal_ = response.body();
     return;

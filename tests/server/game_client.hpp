@@ -16,12 +16,15 @@ namespace server_testing {
 
 using namespace std::chrono_literals;
 
-// imperial-helm --serve on 127.0.0.1, any free port, a data folder, a seed.
+// imperial-helm --serve on 127.0.0.1, any free port, a data folder, a seed;
+// its log (stderr) into the file errorsTo when one is given.
 class ServerProcess {
  public:
-  // startLimit: how long it may take to rebuild its games and listen.
+  // startLimit: how long it may take to rebuild its games and listen;
+  // errorsTo: a file for its standard error (empty: the test's).
   ServerProcess(const std::string& data, uint32_t seed, const std::vector<std::string>& more = {},
-                std::chrono::seconds startLimit = std::chrono::seconds(30));
+                std::chrono::seconds startLimit = std::chrono::seconds(30),
+                const std::string& errorsTo = "");
   ~ServerProcess();  // SIGTERM, then SIGKILL if it does not end
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -45,7 +48,8 @@ class GameClient {
  public:
   // origin: the Origin header of the upgrade, none when empty.
   // compressed: offer permessage-deflate, as the page and the terminal client do.
-  explicit GameClient(uint16_t port, const std::string& origin = "", bool compressed = false);
+  explicit GameClient(uint16_t port, const std::string& origin = "", bool compressed = false,
+                      const std::string& target = "/play");
   // The bytes the connection has received on the wire (TCP), headers and all.
   uint64_t WireBytesReceived();
   bool connected() const { return connected_; }

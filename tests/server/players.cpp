@@ -110,7 +110,7 @@ bool Handle(Player& player, const Message& message) {
 }
 
 bool Connect(Player& player, uint16_t port) {
-  player.client = std::make_unique<GameClient>(port, "", player.compressed);
+  player.client = std::make_unique<GameClient>(port, "", player.compressed, player.target);
   if (!player.client->connected()) return false;
   player.client->Send("join " + player.token);
   return true;
@@ -123,9 +123,16 @@ bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin
   host.client = std::make_unique<GameClient>(port, "", compressed);
   if (!host.client->connected()) return false;
   host.client->Send(hello);
-  const auto hostLine = host.client->WaitFor("host ", std::chrono::seconds(5));
-  if (!hostLine) return false;
+  // "game KEY" (behind a proxy), then "host TOKEN".
+  std::optional<std::string> hostLine;
+  while (!hostLine) {
+    hostLine = host.client->WaitFor("", std::chrono::seconds(5));
+    if (!hostLine) return false;
+    if (Starts(*hostLine, "game ")) gameKey = hostLine->substr(5);
+    if (!Starts(*hostLine, "host ")) hostLine.reset();
+  }
   host.token = hostLine->substr(5);
+  if (!gameKey.empty()) host.target = "/play?game=" + gameKey;
   host.script = SetUpKeys(humans, computers);
   players.push_back(std::move(host));
   const auto humansLinked = static_cast<size_t>(humans);
@@ -136,6 +143,7 @@ bool OnlineTable::Start(uint16_t port, int humans, int computers, bool seatsJoin
     Player seat;
     seat.token = token;
     seat.compressed = compressed;
+    seat.target = players.front().target;
     if (!Connect(seat, port)) return false;
     players.push_back(std::move(seat));
   }

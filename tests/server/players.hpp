@@ -19,6 +19,7 @@ namespace server_testing {
 
 struct Player {
   std::string token;
+  std::string target = "/play";  // with the game's key behind a proxy
   bool host = false;
   std::unique_ptr<GameClient> client;
   testing_support::AutoPlayer autoPlayer;
@@ -66,8 +67,9 @@ class OnlineTable {
   std::vector<Player> players;
   std::vector<std::string> seatTokens;
   std::string spectatorToken;
+  std::string gameKey;  // told by a server behind a proxy
 
- private:
+  // Every player reads and answers what has come.
   void Round();
 };
 
