@@ -225,10 +225,12 @@ class Connection : public Viewer,
 
   std::string GameText() const { return game_ ? std::to_string(game_->id()) : "none"; }
 
+  // What the game sends to a connection that is closing is not sent: its
+  // last message (why it closes) stays its last.
   void Queue(bool binary, std::string bytes) {
     net::post(ws_.get_executor(),
               [self = this->shared_from_this(), binary, bytes = std::move(bytes)]() mutable {
-                self->Push(binary, std::move(bytes));
+                if (!self->closing_) self->Push(binary, std::move(bytes));
               });
   }
 

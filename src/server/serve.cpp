@@ -189,10 +189,10 @@ int ServeMain(const std::vector<std::string>& args) {
     };
     const int rebuilt = lobby.RebuildAll();
     metrics.rebuilds += static_cast<uint64_t>(rebuilt);
-    // Every key is in the store before it acts: a stopping server hands its
-    // games over by giving their leases up, so that another server may take
-    // them at once when their players come back.
-    WebServer web(lobby, metrics, options.web, [&lobby] { lobby.StopAll(); });
+    // Every key is in the store before it acts, so a stopping server has
+    // nothing to hand over but its connections: they are told it restarts,
+    // and then the lobby, as it ends, gives the games' leases up.
+    WebServer web(lobby, metrics, options.web);
     if (!web.tls() && !IsLoopback(options.web.bind))
       std::fprintf(stderr,
                    "imperial-helm: warning: %s is not a loopback address and this server has no "
