@@ -297,8 +297,11 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &limit);
 
   persistence_testing::TemporaryDirectory folder;
-  ServerProcess server(folder.path().string() + "/data", 11, {}, std::chrono::seconds(30),
-                       folder.path().string() + "/server.log");
+  // Every attacker comes from the loopback address, standing for many
+  // addresses: the limits per address would refuse most of them first.
+  ServerProcess server(folder.path().string() + "/data", 11,
+                       {"--connections-per-address", "10000", "--new-games-per-hour", "10000"},
+                       std::chrono::seconds(30), folder.path().string() + "/server.log");
   Probe probe;
   if (!probe.table.Start(server.port(), 1, 1)) {
     std::printf("FAILED: the probe game did not start\n");
