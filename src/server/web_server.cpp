@@ -156,10 +156,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 }  // namespace
 
 struct WebServer::Impl {
-  Impl(Lobby& lobby, Metrics& metrics, const WebSettings& settings, HandOver handOver)
+  Impl(Lobby& lobby, Metrics& metrics, const WebSettings& settings)
       : service(lobby, metrics, settings.route, settings.perAddress),
         settings(settings),
-        handOver(std::move(handOver)),
         acceptor(context) {
     if (!settings.tlsCertificate.empty() || !settings.tlsKey.empty())
       tls = MakeServerTls(settings.tlsCertificate, settings.tlsKey);
@@ -177,10 +176,7 @@ struct WebServer::Impl {
     metrics.ready = [this] { return !service.draining; };
   }
 
-  ~Impl() {
-    service.metrics.ready = nullptr;
-    if (handing.joinable()) handing.join();
-  }
+  ~Impl() { service.metrics.ready = nullptr; }
 
   void Accept() {
     signals.async_wait([this](beast::error_code error, int) {
@@ -208,32 +204,24 @@ struct WebServer::Impl {
         });
   }
 
-  // Stops taking anything new, hands the games over, then tells every
-  // connection and waits (bounded) for them to close. Requests are still
-  // answered meanwhile, so that a balancer reads /readyz turn false; every
-  // upgrade to the game service is refused.
+  // Stops taking anything new, then tells every connection and waits
+  // (bounded) for them to close. Every key is stored before it acts, so
+  // there is nothing else to hand over; the lobby gives the games' leases up
+  // once Run returns. Requests are still answered meanwhile, so that a
+  // balancer reads /readyz turn false; every upgrade to the game service is
+  // refused.
   void Drain() {
     if (service.draining.exchange(true)) return;
     LogEvent("draining", {{"connections", std::to_string(service.connections.size())}});
-    service.connections.ForEach([](Hangup& connection) { connection.Hold(); });
-    handing = std::thread([this] {
-      if (handOver) handOver();
-      handedOver = true;
+    service.connections.ForEach([](Hangup& connection) {
+      connection.Hold();
+      connection.Restart("the server is stopping; your game waits for you and comes back");
     });
     WaitThen(
-        settings.handOverLimit, [this] { return handedOver.load(); },
+        settings.closeLimit, [this] { return service.connections.size() == 0; },
         [this] {
-          if (!handedOver) LogEvent("hand_over_late");
-          service.connections.ForEach([](Hangup& connection) {
-            connection.Restart("the server is stopping; your game waits for you and comes back");
-          });
-          WaitThen(
-              settings.closeLimit, [this] { return service.connections.size() == 0; },
-              [this] {
-                LogEvent("drained",
-                         {{"connections_left", std::to_string(service.connections.size())}});
-                context.stop();
-              });
+          LogEvent("drained", {{"connections_left", std::to_string(service.connections.size())}});
+          context.stop();
         });
   }
 
@@ -266,17 +254,14 @@ struct WebServer::Impl {
 
   Service service;
   WebSettings settings;
-  HandOver handOver;
   net::io_context context;
   tcp::acceptor acceptor;
   std::unique_ptr<ssl::context> tls;
   net::signal_set signals{context, SIGINT, SIGTERM};
-  std::thread handing;
-  std::atomic<bool> handedOver{false};
 };
 
-WebServer::WebServer(Lobby& lobby, Metrics& metrics, const WebSettings& settings, HandOver handOver)
-    : impl_(std::make_unique<Impl>(lobby, metrics, settings, std::move(handOver))) {}
+WebServer::WebServer(Lobby& lobby, Metrics& metrics, const WebSettings& settings)
+    : impl_(std::make_unique<Impl>(lobby, metrics, settings)) {}
 
 WebServer::~WebServer() = default;
 

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,16 +25,10 @@ struct WebSettings {
   // This server's name behind a proxy that routes by game; empty: none. Its
   // games' keys are NAME-ID, told to the clients, which put them in their links.
   std::string route;
-  // How long a stopping server waits for its games to be handed over, and
-  // then for its connections to take their last message.
-  std::chrono::milliseconds handOverLimit{10000};
+  // How long a stopping server waits for its connections to take their
+  // last message.
   std::chrono::milliseconds closeLimit{3000};
 };
-
-// What a stopping server does with its games before it tells their players,
-// on a thread of its own (for example: give up their leases, so another
-// server takes them). Nothing by default: every key is in the store already.
-using HandOver = std::function<void()>;
 
 // Keys a connection may send: this many a second, and a burst of twice as many.
 inline constexpr double kKeysPerSecond = 30;
@@ -44,16 +37,16 @@ class WebServer {
  public:
   // Throws std::runtime_error when the address cannot be bound or the TLS
   // files cannot be used.
-  WebServer(Lobby& lobby, Metrics& metrics, const WebSettings& settings,
-            HandOver handOver = nullptr);
+  WebServer(Lobby& lobby, Metrics& metrics, const WebSettings& settings);
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
   uint16_t port() const;
   bool tls() const;
   // Serves until Stop is called (from any thread) or SIGTERM/SIGINT comes;
-  // a signal drains: readiness turns false, nothing new is taken, the games
-  // are handed over, every connection is told and closed, then Run returns.
+  // a signal drains: readiness turns false, nothing new is taken, every
+  // connection is told and closed, then Run returns (and the lobby, ending,
+  // gives the games' leases up).
   void Run();
   void Stop();
 

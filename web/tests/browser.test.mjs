@@ -20,6 +20,7 @@ import {
   noticeText, openGame, play, printKeys, recordingFile, reference, referenceReplay, root, saveKeys,
   screenText, useBrowser, waitForKeyWait,
 } from './support.mjs';
+import { watchTheReplay, watched } from './replay_watch.mjs';
 
 useBrowser();
 
@@ -331,31 +332,6 @@ describe('Replay file', () => {
   // figure, not checked: how long a task takes depends on the machine and
   // what else it runs.
   const longRecording = join(root, 'tests/replays/nine_computers_200_years.rec');
-  function watchTheReplay() {
-    window.replayWatch = { longTasks: [], years: new Set(), started: null, ended: null };
-    const watch = window.replayWatch;
-    new PerformanceObserver((list) => {
-      for (const task of list.getEntries()) {
-        if (watch.started !== null && task.startTime >= watch.started) watch.longTasks.push(task.duration);
-      }
-    }).observe({ type: 'longtask' });
-    function look() {
-      const screen = document.getElementById('screen');
-      const year = screen && screen.textContent.match(/Year +(\d+) /);
-      if (year) {
-        if (watch.started === null) watch.started = performance.now();
-        watch.years.add(Number(year[1]));
-      }
-      const notice = document.getElementById('notice');
-      if (notice && notice.textContent.startsWith('The game has ended')) {
-        if (watch.ended === null) watch.ended = performance.now();
-      }
-      requestAnimationFrame(look);
-    }
-    requestAnimationFrame(look);
-  }
-  const watched = (page) =>
-    page.evaluate(() => ({ ...window.replayWatch, years: [...window.replayWatch.years] }));
 
   test('a 200-year recording at ?speed=0 hands the browser its event loop back: its years are seen along the way', async () => {
     const page = await replay('long.rec', readFileSync(longRecording), '?speed=0', watchTheReplay);

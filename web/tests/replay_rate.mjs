@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { watchTheReplay } from './replay_watch.mjs';
 import { serveSite } from './server.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -36,31 +37,6 @@ const recording = join(root, 'tests/replays/nine_computers_200_years.rec');
 const folder = mkdtempSync(join(tmpdir(), 'ih-replay-rate-'));
 writeFileSync(join(folder, 'long.rec'), readFileSync(recording));
 
-// In the page: long tasks from the first year shown on, the years read at
-// animation frames, and when the end was announced.
-function watchTheReplay() {
-  window.replayWatch = { longTasks: [], years: new Set(), started: null, ended: null };
-  const watch = window.replayWatch;
-  new PerformanceObserver((list) => {
-    for (const task of list.getEntries()) {
-      if (watch.started !== null && task.startTime >= watch.started) watch.longTasks.push(task.duration);
-    }
-  }).observe({ type: 'longtask' });
-  function look() {
-    const year = document.getElementById('screen')?.textContent.match(/Year +(\d+) /);
-    if (year) {
-      if (watch.started === null) watch.started = performance.now();
-      watch.years.add(Number(year[1]));
-    }
-    requestAnimationFrame(look);
-  }
-  requestAnimationFrame(look);
-  // The end is taken when the page says so, not at the next animation frame.
-  new MutationObserver(function () {
-    if (watch.ended === null && document.getElementById('notice')?.textContent.startsWith('The game has ended'))
-      watch.ended = performance.now();
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
 
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const browser = await chromium.launch({
